@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tobrin {
+
+// Where the program keeps its files. The application directory (`dataDir`) holds
+// the support databases, the template shell and the preferences record; the
+// settings file and the instructor password live in `configDir`.
+struct AppPaths {
+    QString dataDir;
+    QString configDir;
+
+    QString templateShell() const { return dataDir + QStringLiteral("/tmshell.tpl"); }
+    QString resultsDb() const { return dataDir + QStringLiteral("/tbstudnt.sdb"); }
+    QString fileOptionsDb() const { return dataDir + QStringLiteral("/FOpt.sdb"); }
+    QString prefsRecord() const { return dataDir + QStringLiteral("/tbopt.dat"); }
+    QString settingsFile() const { return configDir + QStringLiteral("/Tobrin.ini"); }
+    QString passwordFile() const { return configDir + QStringLiteral("/instructor.pwd"); }
+
+    // The XDG data and configuration folders of the program; `dataDirOverride`
+    // (the --data-dir option) replaces the data folder, `configDirOverride` the other.
+    static AppPaths standard(const QString& dataDirOverride = {},
+                             const QString& configDirOverride = {});
+};
+
+// Creates the application directory and, from the built-in schemas, each of the
+// template shell, results database and file-options database that is missing.
+// Existing files are never touched. Returns the paths it created; throws DbError.
+QStringList bootstrapAppDirectory(const AppPaths& paths);
+
+} // namespace tobrin

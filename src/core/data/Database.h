@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+namespace tobrin {
+
+// How a file is opened. Question-bank files travel between machines and are
+// kept as one self-contained file (rollback journal). The results and options
+// databases live in the application directory and may be shared by several
+// stations: they use WAL on a local disk and a rollback journal on a network
+// filesystem, where WAL does not work.
+enum class DbKind { QuestionBank, Shared };
+
+// One open database file with its own named connection. The connection is
+// closed and removed when the object goes away. Not copyable; movable.
+class Database {
+public:
+    // Opens an existing file (never creates one). Throws DbError with the engine's
+    // text when the file is missing, is not a database, or cannot be set up.
+    static Database open(const QString& path, DbKind kind, bool readOnly = false);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    const QString& path() const { return m_path; }
+    DbKind kind() const { return m_kind; }
+    bool isOpen() const { return !m_connection.isEmpty(); }
+    void close();
+
+    QSqlDatabase connection() const;
+
+    // Runs one statement with bound positional parameters and returns the
+    // active query (positioned before its first row). Throws DbError.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+
+    // Runs `work` inside BEGIN IMMEDIATE ... COMMIT. A busy database is waited
+    // for and the whole transaction retried; any exception rolls back and is
+    // passed on. Nested calls join the outer transaction.
+    void write(const std::function<void()>& work);
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    bool hasTable(const QString& table) const;
+    // Column names of a table in table order.
+    QStringList columns(const QString& table) const;
+
+    // Journal mode in force ("delete", "wal", ...), as the engine reports it.
+    QString journalMode() const;
+
+    // Writes a compacted copy of `sourcePath` to `targetPath`, which must not exist.
+    // The copy is made beside the target under a temporary name, synced, checked
+    // and renamed into place, so the final name never holds a partial file.
+    static void compactInto(const QString& sourcePath, const QString& targetPath);
+
+    // True when `path` lies on a network filesystem (NFS, CIFS/SMB).
+    static bool isOnNetworkFilesystem(const QString& path);
+
+private:
+    Database() = default;
+    void configure();
+
+    QString m_connection;
+    QString m_path;
+    DbKind m_kind = DbKind::QuestionBank;
+    int m_txDepth = 0;
+};
+
+// Throws DbError carrying the query's engine text, prefixed by nothing.
+[[noreturn]] void throwQueryError(const QSqlQuery& query);
+
+} // namespace tobrin

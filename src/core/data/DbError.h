@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace tobrin {
+
+// A failure of the data layer. `message()` carries the engine's or the system's
+// own text, so that the window that caught it can show it unchanged.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, const QString& nativeCode = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_nativeCode(nativeCode) {}
+
+    const QString& message() const noexcept { return m_message; }
+    // SQLite result code as text ("5" = busy), empty when the failure did not come from the engine.
+    const QString& nativeCode() const noexcept { return m_nativeCode; }
+
+private:
+    QString m_message;
+    QString m_nativeCode;
+};
+
+} // namespace tobrin

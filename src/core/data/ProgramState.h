@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/AppPaths.h"
+#include "data/RecentFiles.h"
+
+#include <QString>
+
+namespace tobrin {
+
+// Program-wide state the windows hand each other. One object, owned by the
+// application and passed by reference to every window.
+struct ProgramState {
+    AppPaths paths;
+
+    // Authoring
+    QString currentFile;     // full path of the question-bank file in use; empty when none
+    QString windowMode;      // "edit", "print" or empty
+    QString baseQuery;       // query of the current question set
+    QString sortClause;      // empty or one of the fixed order clauses
+    QString sortDescription; // shown in the sort labels
+    QString recordSource;    // base query followed by the sort clause
+    bool editorReady = false;
+    RecentFiles recentFiles;
+
+    // Testing
+    QString testType; // "p" practice, "e" exam
+    int revealSeconds = 0;
+    int revealAttempts = 0;
+    bool showHints = false;
+    bool hideScore = false;
+    QString randomMode = QStringLiteral("n");
+    int drawCount = 0;
+    QString randomTestName;
+
+    // Results
+    QString reportMode; // "stud", "test" or "tstd"
+
+    bool hasFile() const { return !currentFile.isEmpty(); }
+};
+
+} // namespace tobrin

@@ -1,0 +1,65 @@
+-- Results database tbstudnt.sdb: students, test history and responses.
+-- Dates are ISO-8601 text. Text columns compare without regard to case.
+--
+-- student holds the eleven named fields and three more of its own, so that the
+-- per-student export finds fourteen fields in table order:
+--   email    e-mail address of the student
+--   groupname  class, course or group the student belongs to
+--   comments   the instructor's remarks
+
+CREATE TABLE student (
+    id        TEXT COLLATE NOCASE NOT NULL CHECK (length(id) <= 25),
+    lastname  TEXT COLLATE NOCASE CHECK (length(lastname) <= 25),
+    firstname TEXT COLLATE NOCASE CHECK (length(firstname) <= 25),
+    mi        TEXT COLLATE NOCASE CHECK (length(mi) <= 2),
+    address1  TEXT COLLATE NOCASE CHECK (length(address1) <= 40),
+    address2  TEXT COLLATE NOCASE CHECK (length(address2) <= 40),
+    city      TEXT COLLATE NOCASE CHECK (length(city) <= 20),
+    state     TEXT COLLATE NOCASE CHECK (length(state) <= 2),
+    zip       TEXT COLLATE NOCASE CHECK (length(zip) <= 10),
+    phone1    TEXT COLLATE NOCASE CHECK (length(phone1) <= 25),
+    phone2    TEXT COLLATE NOCASE CHECK (length(phone2) <= 25),
+    email     TEXT COLLATE NOCASE CHECK (length(email) <= 80),
+    groupname TEXT COLLATE NOCASE CHECK (length(groupname) <= 40),
+    comments  TEXT COLLATE NOCASE CHECK (length(comments) <= 255)
+);
+
+CREATE INDEX studentId ON student (id);
+CREATE INDEX studentName ON student (lastname, firstname);
+
+CREATE TABLE test (
+    id         TEXT COLLATE NOCASE NOT NULL CHECK (length(id) <= 25),
+    testname   TEXT COLLATE NOCASE NOT NULL CHECK (length(testname) <= 100),
+    datetime   TEXT COLLATE NOCASE,
+    typetest   TEXT COLLATE NOCASE CHECK (length(typetest) <= 10),
+    nbrquest   INTEGER,
+    nbrcorrect INTEGER,
+    score      REAL,
+    testseq    INTEGER NOT NULL,
+    filename   TEXT COLLATE NOCASE CHECK (length(filename) <= 4096),
+    stuname    TEXT COLLATE NOCASE CHECK (length(stuname) <= 25)
+);
+
+-- Find a taking, next taking number, a student's history.
+CREATE INDEX testTaking ON test (id, testname, testseq);
+-- Statistics and history of one test name.
+CREATE INDEX testName ON test (testname);
+
+CREATE TABLE response (
+    ID       TEXT COLLATE NOCASE NOT NULL CHECK (length(ID) <= 25),
+    TestName TEXT COLLATE NOCASE NOT NULL CHECK (length(TestName) <= 100),
+    DateTime TEXT COLLATE NOCASE,
+    Correct  TEXT COLLATE NOCASE CHECK (length(Correct) <= 50),
+    Response TEXT COLLATE NOCASE CHECK (length(Response) <= 50),
+    Answer   TEXT COLLATE NOCASE,
+    IsRight  TEXT COLLATE NOCASE CHECK (length(IsRight) <= 1),
+    TestSeq  INTEGER NOT NULL,
+    QNbr     INTEGER,
+    DBQ      INTEGER,
+    OrigTest TEXT COLLATE NOCASE CHECK (length(OrigTest) <= 100)
+);
+
+-- Find a response by taking and question; count right answers of a taking.
+CREATE INDEX responseTaking ON response (ID, TestName, TestSeq, DBQ);
+-- Responses of one test name (statistics, grading).
+CREATE INDEX responseTestName ON response (TestName);

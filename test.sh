@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tobrin and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake --preset default
+cmake --build --preset default
+QT_QPA_PLATFORM=offscreen ctest --preset default -j "$(nproc)"
