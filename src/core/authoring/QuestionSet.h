@@ -1,0 +1,101 @@
+#pragma once
+
+#include "authoring/QuestionFields.h"
+#include "data/Database.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <optional>
+
+namespace tobrin {
+
+// The question editor's current question set: the questions of one file (or of
+// one test in it) in one of the fixed orders. It keeps only the ordered list of
+// identifiers and loads one record at a time, so it stays instant on large files.
+//
+// Edits go into the current record's buffer and are saved when the record
+// changes (every move saves first) or on an explicit save(). A save writes the
+// changed fields in one statement: a record is never half-saved.
+class QuestionSet {
+public:
+    // Opens the file (throws DbError for a missing or foreign file). The source
+    // is the whole file in the order of adding; call refresh() to read it.
+    explicit QuestionSet(const QString& path);
+
+    const QString& path() const { return m_db.path(); }
+    Database& database() { return m_db; }
+
+    // Source: `testName` empty for the whole file; `sortClause` empty or one of
+    // the fixed clauses (anything else throws DbError). Takes effect at refresh().
+    void setSource(const QString& testName, const QString& sortClause);
+    const QString& testName() const { return m_testName; }
+    const QString& sortClause() const { return m_sortClause; }
+    // Reads the identifiers again (pending edits are saved first) and moves to the first.
+    void refresh();
+
+    // Navigation. Position is zero-based; -1 when there is no current question.
+    int count() const { return static_cast<int>(m_ids.size()); }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    int position() const { return hasCurrent() ? m_pos : -1; }
+    bool hasCurrent() const { return m_pos >= 0 && m_pos < count() && !m_onDeleted; }
+    bool bof() const { return m_ids.isEmpty() || m_pos < 0; }
+    bool eof() const { return m_ids.isEmpty() || m_pos >= count(); }
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void moveTo(int position);
+    // Moves to the first question with this identifier; false (and no move) when none.
+    bool moveToDbq(qint64 dbq);
+    const QList<qint64>& identifiers() const { return m_ids; }
+
+    // The current record
+    qint64 currentDbq() const;
+    QVariant value(QField f) const;
+    QString text(QField f) const; // null shows as empty text
+    void setValue(QField f, const QVariant& v);
+    bool isDirty() const;
+    void save();
+    void discardChanges();
+
+    // Adds a new question at the end of the set and makes it current: identifier
+    // from FileCtrl, DateUpd `now`, both scramble keys drawn; when `testName` is
+    // not empty it is also put in that test. One transaction. Returns its DBQ.
+    qint64 insertQuestion(const QString& testName, const QDateTime& now);
+    // Deletes the current question with its test memberships (one transaction).
+    // The position stays on the deleted question until the next move.
+    void deleteCurrent();
+
+    // Names of the tests that hold a question, in the order read.
+    QStringList testsOf(qint64 dbq);
+
+    // The next question, from position `from` on in the current order, whose
+    // text holds `needle` (without regard to case).
+    struct Hit {
+        int position;
+        int charPos; // 1-based
+    };
+    std::optional<Hit> find(const QString& needle, int from = 0);
+
+private:
+    void load();
+    void saveIfDirty() { if (isDirty()) save(); }
+
+    Database m_db;
+    QString m_testName;
+    QString m_sortClause;
+    QList<qint64> m_ids;
+    int m_pos = -1;
+    bool m_onDeleted = false;
+
+    std::array<QVariant, kQFieldCount> m_record;
+    std::array<bool, kQFieldCount> m_dirty{};
+    bool m_loaded = false;
+};
+
+} // namespace tobrin

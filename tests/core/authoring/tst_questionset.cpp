@@ -1,0 +1,193 @@
+#include "authoring/QuestionSet.h"
+#include "authoring/ScrambleKeys.h"
+#include "authoring/SortOrders.h"
+#include "data/DateFormats.h"
+#include "data/QuestionBank.h"
+#include "data/Schema.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tobrin;
+
+class TestQuestionSet : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_shell;
+    int m_files = 0;
+
+    // A new file with `n` questions "Question i" (i = 1..n); questions 2, 4, 6...
+    // belong to test "Even".
+    QString makeFile(int n) {
+        const QString file = m_tmp.filePath(QStringLiteral("bank%1.tbd").arg(++m_files));
+        questionbank::createFromShell(m_shell, file);
+        QuestionSet set(file);
+        for (int i = 1; i <= n; ++i) {
+            set.insertQuestion(i % 2 == 0 ? QStringLiteral("Even") : QString(),
+                               QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(60 * (n - i)));
+            set.setValue(QField::Question, QStringLiteral("Question %1").arg(i));
+            set.setValue(QField::Correct, QString(QChar(u'A' + i % 5)));
+        }
+        set.save();
+        return file;
+    }
+
+private slots:
+    void initTestCase() {
+        m_shell = m_tmp.filePath(QStringLiteral("tmshell.tpl"));
+        createDatabaseFile(m_shell, SchemaKind::QuestionBank);
+    }
+
+    void newQuestionsGetIdentifierDateAndKeys() {
+        QuestionSet set(makeFile(0));
+        set.refresh();
+        QVERIFY(set.isEmpty() && !set.hasCurrent());
+        const QDateTime now(QDate(2026, 3, 14), QTime(21, 5));
+        QCOMPARE(set.insertQuestion(QString(), now), qint64(1));
+        QCOMPARE(set.count(), 1);
+        QCOMPARE(set.position(), 0);
+        QCOMPARE(dates::fromStored(set.value(QField::DateUpd)), now);
+        QVERIFY(set.value(QField::QType).isNull());
+        QVERIFY(set.value(QField::R1).toLongLong() >= 0);
+        QVERIFY(set.value(QField::R1).toLongLong() < ScrambleKeys::dayCount(now));
+        QVERIFY(set.testsOf(1).isEmpty());
+    }
+
+    void insertAfterDeleteNeverReusesAnIdentifier() {
+        QuestionSet set(makeFile(5));
+        set.refresh();
+        set.moveLast();
+        QCOMPARE(set.currentDbq(), qint64(5));
+        set.deleteCurrent();
+        QVERIFY(!set.hasCurrent()); // stays on the deleted question until a move
+        set.moveNext();
+        QVERIFY(set.eof());
+        QCOMPARE(set.insertQuestion(QString(), QDateTime::currentDateTime()), qint64(6));
+        QCOMPARE(set.identifiers(), (QList<qint64>{1, 2, 3, 4, 6}));
+    }
+
+    void deleteRemovesTestMembershipsToo() {
+        QuestionSet set(makeFile(4));
+        set.refresh();
+        set.moveTo(1); // DBQ 2, in test Even
+        QCOMPARE(set.testsOf(2), QStringList{QStringLiteral("Even")});
+        set.deleteCurrent();
+        QCOMPARE(set.database().scalar(QStringLiteral("SELECT count(*) FROM QTest WHERE DBQ = 2")).toInt(), 0);
+        set.moveNext();
+        QCOMPARE(set.currentDbq(), qint64(3)); // the question that followed
+    }
+
+    void ordersAreStableAndKeepTheTestLimit() {
+        QuestionSet set(makeFile(40));
+        set.setSource(QString(), QLatin1String(kSortOptions[4].clause));
+        set.refresh();
+        const QList<qint64> scramble1 = set.identifiers();
+        set.refresh();
+        QCOMPARE(set.identifiers(), scramble1);
+        set.setSource(QString(), QLatin1String(kSortOptions[5].clause));
+        set.refresh();
+        QVERIFY(set.identifiers() != scramble1);
+        QCOMPARE(set.count(), 40);
+
+        // Date added: question 1 was added last (see makeFile).
+        set.setSource(QString(), QLatin1String(kSortOptions[2].clause));
+        set.refresh();
+        QCOMPARE(set.identifiers().first(), qint64(40));
+
+        // Limited to a test, the order applies within the test only.
+        set.setSource(QStringLiteral("even"), QLatin1String(kSortOptions[4].clause));
+        set.refresh();
+        QCOMPARE(set.count(), 20);
+        QList<qint64> expected;
+        for (qint64 id : scramble1)
+            if (id % 2 == 0)
+                expected << id;
+        QCOMPARE(set.identifiers(), expected);
+
+        QVERIFY_THROWS_EXCEPTION(DbError, set.setSource(QString(), QStringLiteral("; DROP TABLE Question")));
+    }
+
+    void searchIgnoresCaseAndFollowsTheOrder() {
+        QuestionSet set(makeFile(12));
+        set.refresh();
+        set.moveTo(2);
+        set.setValue(QField::Question, QStringLiteral("Which abc comes first?"));
+        set.moveTo(7);
+        set.setValue(QField::Question, QStringLiteral("Abc again"));
+        set.moveFirst(); // saves
+
+        auto hit = set.find(QStringLiteral("ABC"));
+        QVERIFY(hit);
+        QCOMPARE(hit->position, 2);
+        QCOMPARE(hit->charPos, 7);
+        hit = set.find(QStringLiteral("ABC"), hit->position + 1);
+        QVERIFY(hit);
+        QCOMPARE(hit->position, 7);
+        QCOMPARE(hit->charPos, 1);
+        QVERIFY(!set.find(QStringLiteral("ABC"), 8));
+        QVERIFY(!set.find(QStringLiteral("nowhere")));
+        QVERIFY(!set.find(QString()));
+    }
+
+    void editsAreSavedOnMoveAndNeverHalfSaved() {
+        const QString file = makeFile(3);
+        {
+            QuestionSet set(file);
+            set.refresh();
+            set.setValue(QField::Notes, QStringLiteral("kept"));
+            set.moveNext();
+            set.setValue(QField::SpaceAns, QStringLiteral("2.5"));
+            set.setValue(QField::RefCode, QStringLiteral("Chapter 2"));
+            set.save();
+            QCOMPARE(set.value(QField::SpaceAns).toDouble(), 2.5);
+
+            set.setValue(QField::SpaceAns, QStringLiteral("lots"));
+            set.setValue(QField::RefCode, QStringLiteral("Chapter 3"));
+            QVERIFY_THROWS_EXCEPTION(DbError, set.moveNext());
+            QCOMPARE(set.position(), 1); // the move did not happen
+            set.discardChanges();
+            set.setValue(QField::A, QString(256, QLatin1Char('x')));
+            QVERIFY_THROWS_EXCEPTION(DbError, set.save());
+            set.discardChanges();
+        }
+        QuestionSet again(file);
+        again.refresh();
+        QCOMPARE(again.text(QField::Notes), QStringLiteral("kept"));
+        again.moveNext();
+        QCOMPARE(again.text(QField::RefCode), QStringLiteral("Chapter 2"));
+        QCOMPARE(again.text(QField::SpaceAns), QStringLiteral("2.5"));
+        QVERIFY(again.value(QField::A).isNull());
+    }
+
+    void dateDisplayForm_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 4), QTime(9, 5)) << "03/04/2026 09:05 a";
+        QTest::newRow("noon") << QDateTime(QDate(2026, 3, 4), QTime(12, 0)) << "03/04/2026 12:00 p";
+        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 30)) << "12/31/2026 12:30 a";
+        QTest::newRow("evening") << QDateTime(QDate(2026, 7, 1), QTime(21, 59)) << "07/01/2026 09:59 p";
+    }
+    void dateDisplayForm() {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, shown);
+        QCOMPARE(dates::display(time), shown);
+        QCOMPARE(dates::fromStored(shown), time);
+        QCOMPARE(dates::fromStored(dates::toStored(time)), time);
+    }
+
+    void scrambleDrawsDifferWithinOneClockTick() {
+        ScrambleKeys keys(42);
+        const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
+        QSet<qint64> seen;
+        for (int i = 0; i < 50; ++i) {
+            const qint64 k = keys.draw(now);
+            QVERIFY(k >= 0 && k < 46372);
+            seen.insert(k);
+        }
+        QVERIFY(seen.size() > 40);
+        QCOMPARE(ScrambleKeys::dayCount(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuestionSet)
+#include "tst_questionset.moc"
