@@ -204,6 +204,36 @@ void QuestionSet::save() {
 
 void QuestionSet::discardChanges() { load(); }
 
+void QuestionSet::saveFields(qint64 dbq, const QList<QPair<QField, QVariant>>& fields) {
+    if (hasCurrent() && currentDbq() == dbq) {
+        const auto before = m_record;
+        const auto dirtyBefore = m_dirty;
+        try {
+            for (const auto& [f, v] : fields)
+                setValue(f, v);
+            save();
+        } catch (...) {
+            m_record = before;
+            m_dirty = dirtyBefore;
+            throw;
+        }
+        return;
+    }
+    QStringList sets;
+    QVariantList values;
+    for (const auto& [f, v] : fields) {
+        sets << fieldName(index(f)) + QStringLiteral(" = ?");
+        values << storable(index(f), v);
+    }
+    if (sets.isEmpty())
+        return;
+    values << dbq;
+    m_db.write([&] {
+        m_db.exec(QStringLiteral("UPDATE Question SET %1 WHERE DBQ = ?").arg(sets.join(QStringLiteral(", "))),
+                  values);
+    });
+}
+
 qint64 QuestionSet::insertQuestion(const QString& testName, const QDateTime& now) {
     saveIfDirty();
     qint64 dbq = 0;

@@ -61,6 +61,9 @@ public:
     void setValue(QField f, const QVariant& v);
     bool isDirty() const;
     void save();
+    // Writes fields of the question `dbq`, current or not, in one statement. When
+    // it is the current question, its other pending edits are saved with them.
+    void saveFields(qint64 dbq, const QList<QPair<QField, QVariant>>& fields);
     void discardChanges();
 
     // Adds a new question at the end of the set and makes it current: identifier
