@@ -242,8 +242,10 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath)
         throw DbError(QStringLiteral("Cannot compact into \"%1\": the file already exists.")
                           .arg(targetPath));
     if (!target.absoluteDir().exists())
-        throw DbError(QStringLiteral("Cannot compact into \"%1\": the folder does not exist.")
+        throw DbError(QStringLiteral("Cannot create \"%1\": the folder does not exist.")
                           .arg(targetPath));
+    if (!QFileInfo(target.absolutePath()).isWritable())
+        throw DbError(QStringLiteral("Cannot create \"%1\": Permission denied").arg(targetPath));
 
     const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                          QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8,
@@ -251,7 +253,15 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath)
     try {
         {
             Database source = open(sourcePath, DbKind::QuestionBank, true);
-            source.exec(QStringLiteral("VACUUM INTO ?"), {temp});
+            try {
+                source.exec(QStringLiteral("VACUUM INTO ?"), {temp});
+            } catch (const DbError& e) {
+                // The engine names the scratch file; the user knows only the target.
+                QString text = e.message();
+                text.replace(temp, targetPath);
+                throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, text),
+                              e.nativeCode());
+            }
         }
         {
             // Opening the copy sets its journal mode; quick_check proves it whole.

@@ -1,0 +1,114 @@
+#include "authoring/FrmStart.h"
+
+#include "authoring/Mditb.h"
+#include "authoring/PasswordGate.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tobrin {
+
+FrmStart::FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent), m_state(state), m_ui(ui) {
+    setObjectName(QStringLiteral("frmStart"));
+    setWindowTitle(QStringLiteral("Tobrin"));
+
+    pctAuthoring =
+        new StartPicture(StartPicture::Scene::Authoring, QStringLiteral("pctAuthoring"), this);
+    pctAuthoring->setToolTip(tr("Write questions, build tests and print them"));
+    pctTesting = new StartPicture(StartPicture::Scene::Testing, QStringLiteral("pctTesting"), this);
+    pctTesting->setToolTip(tr("Take a practice test or an exam on screen"));
+
+    cmdQuit = new QPushButton(QStringLiteral("Quit"), this);
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    cmdQuit->setMinimumWidth(110);
+
+    auto* heading = new QLabel(tr("Choose what you want to do:"), this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    heading->setFont(f);
+
+    auto* pictures = new QHBoxLayout;
+    pictures->setSpacing(24);
+    pictures->addWidget(pctAuthoring);
+    pictures->addWidget(pctTesting);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdQuit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 24, 18);
+    layout->setSpacing(14);
+    layout->addWidget(heading);
+    layout->addLayout(pictures, 1);
+    layout->addLayout(buttons);
+
+    connect(pctAuthoring, &StartPicture::clicked, this, &FrmStart::enterAuthoring);
+    connect(pctTesting, &StartPicture::clicked, this, &FrmStart::enterTesting);
+    connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
+
+    resize(760, 440);
+}
+
+void FrmStart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_centred) {
+        centreOnScreen();
+        m_centred = true;
+    }
+}
+
+void FrmStart::centreOnScreen() {
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void FrmStart::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}
+
+void FrmStart::enterAuthoring() {
+    if (m_main) {
+        m_main->raise();
+        m_main->activateWindow();
+        return;
+    }
+    if (!PasswordGate(m_ui, m_state.paths.passwordFile()).enter())
+        return;
+
+    hide();
+    m_ui.inform(QString::fromLatin1(kNextScreenMessage));
+
+    auto* main = new Mditb(m_state, m_ui);
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    connect(main, &Mditb::closed, this, &FrmStart::comeBack);
+    m_main = main;
+    main->showMaximized();
+}
+
+void FrmStart::enterTesting() {
+    hide();
+    // The testing welcome window plugs in here; it brings this window back when
+    // it closes.
+    m_ui.inform(QString::fromLatin1(kTestingNotAvailable));
+    comeBack();
+}
+
+void FrmStart::comeBack() {
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace tobrin

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "authoring/Mditb.h"
+#include "authoring/StartPicture.h"
+#include "data/ProgramState.h"
+#include "interaction/UserInteraction.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+
+namespace tobrin {
+
+// The start window: the left picture enters the authoring program, the right
+// one the testing module. Whenever either closes, this window comes back;
+// closing this window ends the program.
+class FrmStart : public QWidget {
+    Q_OBJECT
+public:
+    FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent = nullptr);
+
+    static constexpr const char* kNextScreenMessage =
+        "When the next screen appears, select Open from the File Menu or the Toolbar";
+    static constexpr const char* kTestingNotAvailable = "The testing module is not available yet.";
+
+    StartPicture* pctAuthoring = nullptr;
+    StartPicture* pctTesting = nullptr;
+    QPushButton* cmdQuit = nullptr;
+
+    // The main window while the authoring program runs, else null.
+    Mditb* mainWindow() const { return m_main; }
+
+    // Left picture: checks the instructor password, then opens the main window.
+    void enterAuthoring();
+    // Right picture: opens the testing module's welcome window.
+    void enterTesting();
+
+signals:
+    // The start window was closed: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void centreOnScreen();
+    void comeBack();
+
+    ProgramState& m_state;
+    UserInteraction& m_ui;
+    QPointer<Mditb> m_main;
+    bool m_centred = false;
+};
+
+} // namespace tobrin

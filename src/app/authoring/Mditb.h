@@ -1,0 +1,132 @@
+#pragma once
+
+#include "authoring/ToolbarGroup.h"
+#include "common/HelpWindow.h"
+#include "data/ProgramState.h"
+#include "data/RecentFiles.h"
+#include "interaction/UserInteraction.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <exception>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+namespace tobrin {
+
+// The authoring program's frame: file commands, recent files, the toolbar strip
+// and the test and sort labels. The question editor and the print-test window
+// open inside its MDI area.
+class Mditb : public QMainWindow {
+    Q_OBJECT
+public:
+    Mditb(ProgramState& state, UserInteraction& ui, QWidget* parent = nullptr);
+    ~Mditb() override;
+
+    // System texts.
+    static constexpr const char* kClosingQuestion = "Closing & Saving Current File";
+    static constexpr const char* kPleaseOpenFile = "Please open file";
+    static constexpr const char* kBackupRefused = "All files must be closed to run backup";
+    static constexpr const char* kOpenTitle = "Open File";
+    static constexpr const char* kNewTitle = "Create NEW File: Enter File name (no extension)";
+    static constexpr const char* kFileFilter = "TB Files (*.tbd)";
+    static constexpr const char* kNotTobrinFile = "File may not be a Tobrin file format: ";
+    static constexpr const char* kOpenCancelled = "No file was chosen.";
+
+    // Controls; each one's objectName is its member name.
+    QMdiArea* mdiArea = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuSelect[RecentFiles::kSize] = {}; // objectNames "mnuSelect(0)" .. "mnuSelect(4)"
+    QAction* mnuImport = nullptr;
+    QAction* mnuBackUp = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuPreferences = nullptr;
+    QAction* mnuPassword = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuContents = nullptr;
+
+    QWidget* pctToolbar = nullptr;
+    ToolbarGroup* pctFile = nullptr; // New File, Open, BackUp, Print
+    ToolbarGroup* pctEdit = nullptr; // Cut, Copy, Paste
+    ToolbarGroup* pctSort = nullptr; // Sort
+    ToolbarGroup* pctSrch = nullptr; // Search
+    ToolbarGroup* pctExit = nullptr; // Exit
+    QLabel* lblTip = nullptr;
+    QLabel* lblCurrentTest = nullptr; // current test name; set by the editor and test management
+    QLabel* lblsort = nullptr;        // current sort description; set by sorting
+
+    // ---- File commands -------------------------------------------------------
+    void newCommand();
+    void openCommand();
+    // Opens the file of recent entry `index` (0 = newest).
+    void openRecent(int index);
+    // The print entry, shared with the editor's and test management's print
+    // buttons: "Please open file" without a file, else the print-test window.
+    void printEntry();
+    // The toolbar's back-up button: refused while a file is open.
+    void backupButton();
+
+    // Shows the recent-files list of the program state in the File menu.
+    void refreshRecentMenu();
+
+    // ---- Duties when the open file is closed ----------------------------------
+    // The question editor calls this as it closes: the current file and the
+    // labels are emptied, the recent-files list is written to the settings file
+    // and the window mode is emptied.
+    void fileClosed();
+
+    // ---- Windows that open from here -------------------------------------------
+    // Opens the question editor on the current file.
+    void openEditor();
+    // Closes the question editor when a file is open (which runs fileClosed()).
+    void closeEditor();
+    void showPrintTest();
+    void closePrintTest();
+    void showImport();
+    void showBackup(bool modal);
+    void showPreferences();
+    void showSort();
+    void searchCommand();
+    void cutCommand();
+    void copyCommand();
+    void pasteCommand();
+    void showHelp();
+    void changePassword();
+
+    HelpWindow* helpWindow() const { return m_help; }
+
+signals:
+    // The main window closed: the start window comes back.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void runFileButton(int button);
+    void runEditButton(int button);
+    // After a choice of file: it becomes the current file, heads the recent
+    // list and the editor opens on it.
+    void takeFile(const QString& path);
+    bool askToCloseOpenFile();
+    void notAvailable(const QString& what);
+    void showFailure(const std::exception& e);
+
+    ProgramState& m_state;
+    UserInteraction& m_ui;
+    QPointer<HelpWindow> m_help;
+};
+
+} // namespace tobrin

@@ -1,0 +1,71 @@
+#include "common/HelpWindow.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tobrin {
+
+QUrl HelpWindow::contentsUrl(Half half) {
+    return QUrl(half == Half::Authoring ? QStringLiteral("qrc:/help/authoring/index.md")
+                                        : QStringLiteral("qrc:/help/testing/index.md"));
+}
+
+HelpWindow::HelpWindow(Half half, QWidget* parent) : QWidget(parent, Qt::Window), m_half(half) {
+    setObjectName(QStringLiteral("frmHelp"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("txtHelp"));
+    m_browser->setOpenExternalLinks(true);
+
+    auto makeButton = [this](QStyle::StandardPixmap icon, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setIcon(style()->standardIcon(icon));
+        b->setText(text);
+        b->setToolTip(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    m_back = makeButton(QStyle::SP_ArrowBack, tr("&Back"));
+    m_forward = makeButton(QStyle::SP_ArrowForward, tr("&Forward"));
+    QToolButton* contents = makeButton(QStyle::SP_DirHomeIcon, tr("&Contents"));
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
+
+    connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(contents, &QToolButton::clicked, this, &HelpWindow::showContents);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::updateTitle);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_forward);
+    buttons->addWidget(contents);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser);
+
+    resize(720, 640);
+    m_browser->setSource(contentsUrl(half), QTextDocument::MarkdownResource);
+    updateTitle();
+}
+
+void HelpWindow::showContents() {
+    m_browser->setSource(contentsUrl(m_half), QTextDocument::MarkdownResource);
+}
+
+void HelpWindow::updateTitle() {
+    const QString base =
+        m_half == Half::Authoring ? tr("Tobrin Help - Authoring") : tr("Tobrin Help - Testing");
+    const QString page = m_browser->documentTitle();
+    setWindowTitle(page.isEmpty() ? base : base + QStringLiteral(": ") + page);
+}
+
+} // namespace tobrin

@@ -1,0 +1,344 @@
+#include "authoring/Mditb.h"
+#include "data/DbError.h"
+#include "data/QuestionBank.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestDirs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace tobrin;
+using tobrin::test::ScriptedInteraction;
+using tobrin::test::TempAppDirs;
+
+namespace {
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+struct Fixture {
+    TempAppDirs dirs;
+    ProgramState state;
+    ScriptedInteraction ui;
+    std::unique_ptr<Mditb> w;
+
+    // The window loads at once unless asked to wait (to prepare the settings file first).
+    explicit Fixture(bool startWindow = true) {
+        bootstrapAppDirectory(dirs.paths);
+        state.paths = dirs.paths;
+        if (startWindow)
+            start();
+    }
+    void start() { w = std::make_unique<Mditb>(state, ui); }
+
+    QString makeBank(const QString& name) const {
+        const QString path = dirs.file(name);
+        questionbank::createFromShell(dirs.paths.templateShell(), path);
+        return path;
+    }
+
+    // Captions of the visible recent entries, top to bottom.
+    QStringList recentMenu() const {
+        QStringList out;
+        for (QAction* a : w->mnuSelect)
+            if (a->isVisible())
+                out << a->text();
+        return out;
+    }
+
+    void open(const QString& path) {
+        if (state.hasFile())
+            ui.answer(UserInteraction::Answer::Ok);
+        ui.chooseOpen(path);
+        w->mnuOpen->trigger();
+    }
+
+    void showWindow() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    void clickToolbar(ToolbarGroup* group, int button) {
+        const QPoint at((button - 1) * 24 + 10, 12);
+        QTest::mousePress(group, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(group, Qt::LeftButton, {}, at);
+    }
+};
+
+} // namespace
+
+class TestMditb : public QObject {
+    Q_OBJECT
+private slots:
+    void newCreatesQuestionBank_data();
+    void newCreatesQuestionBank();
+    void openedFilesListNewestFirstAndAreSaved();
+    void recentEntryMovesToTopAndCancelKeepsFile();
+    void reservedNameIsRefused_data();
+    void reservedNameIsRefused();
+    void newIntoUnwritableFolderShowsSystemError_data();
+    void newIntoUnwritableFolderShowsSystemError();
+    void openRefusesForeignFile();
+    void cancelledOpenClosesCurrentFile();
+    void backupButtonRefusedWhileFileOpenMenuIsNot();
+    void printEntryWithoutFile();
+    void tipFollowsPointer();
+};
+
+void TestMditb::newCreatesQuestionBank_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("no extension") << "biology"
+                                  << "biology.tbd";
+    QTest::newRow("own extension kept") << "biology.qb"
+                                        << "biology.qb";
+}
+
+void TestMditb::newCreatesQuestionBank() {
+    QFETCH(QString, typed);
+    QFETCH(QString, created);
+    Fixture f;
+    const QString path = f.dirs.file(created);
+
+    f.ui.chooseSave(f.dirs.file(typed));
+    f.w->mnuNew->trigger();
+
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!QFile::exists(f.dirs.file(typed)) || typed == created);
+    questionbank::open(path); // a real question bank: throws otherwise
+    QCOMPARE(f.state.currentFile, path);
+    QCOMPARE(f.state.windowMode, QStringLiteral("edit"));
+    QCOMPARE(f.recentMenu(), QStringList{path});
+
+    const auto& dialog = f.ui.calls.first();
+    QCOMPARE(dialog.kind, ScriptedInteraction::Kind::SaveFile);
+    QCOMPARE(dialog.title, text(Mditb::kNewTitle));
+    QCOMPARE(dialog.dir, f.dirs.paths.dataDir);
+    QCOMPARE(dialog.filters, QStringList{text(Mditb::kFileFilter)});
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestMditb::openedFilesListNewestFirstAndAreSaved() {
+    Fixture f;
+    QVERIFY(f.recentMenu().isEmpty());
+
+    const QString a = f.makeBank(QStringLiteral("a.tbd"));
+    const QString b = f.makeBank(QStringLiteral("Tom & Jerry.tbd"));
+    const QString c = f.makeBank(QStringLiteral("c.tbd"));
+    f.open(a);
+    f.open(b);
+    f.open(c);
+
+    QCOMPARE(f.state.currentFile, c);
+    QCOMPARE(f.ui.messages().count(text(Mditb::kClosingQuestion)), 2);
+    const QString bCaption = QString(b).replace(QStringLiteral("&"), QStringLiteral("&&"));
+    QCOMPARE(f.recentMenu(), (QStringList{c, bCaption, a}));
+    QCOMPARE(f.ui.calls.first().title, text(Mditb::kOpenTitle));
+    QCOMPARE(f.ui.calls.first().dir, f.dirs.paths.dataDir);
+    QCOMPARE(f.ui.calls.first().filters, QStringList{text(Mditb::kFileFilter)});
+
+    // Closing the main window closes the file, which writes the list.
+    f.w->close();
+    QVERIFY(!f.state.hasFile());
+    QCOMPARE(RecentFiles::load(f.dirs.paths.settingsFile()).paths(), (QStringList{c, b, a}));
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestMditb::recentEntryMovesToTopAndCancelKeepsFile() {
+    // Five banks in the settings file before the window loads: e, d, c, b, a.
+    Fixture f(false);
+    QStringList files;
+    RecentFiles saved;
+    for (const char* n : {"e", "d", "c", "b", "a"}) {
+        files << f.makeBank(QString::fromLatin1(n) + QStringLiteral(".tbd"));
+        saved.set(int(files.size()) - 1, files.last());
+    }
+    saved.save(f.dirs.paths.settingsFile());
+    f.start();
+    QCOMPARE(f.recentMenu(), files);
+
+    // Third entry with no file open: moves to the top, 1 and 2 shift down, 4 and 5 stay.
+    f.w->mnuSelect[2]->trigger();
+    QCOMPARE(f.state.currentFile, files[2]);
+    QCOMPARE(f.recentMenu(), (QStringList{files[2], files[0], files[1], files[3], files[4]}));
+
+    // With a file open the closing question comes first; Cancel changes nothing.
+    f.ui.answer(UserInteraction::Answer::Cancel);
+    f.w->mnuSelect[3]->trigger();
+    QCOMPARE(f.state.currentFile, files[2]);
+    QCOMPARE(f.recentMenu(), (QStringList{files[2], files[0], files[1], files[3], files[4]}));
+
+    f.ui.answer(UserInteraction::Answer::Ok);
+    f.w->mnuSelect[3]->trigger();
+    QCOMPARE(f.state.currentFile, files[3]);
+    QCOMPARE(f.recentMenu(), (QStringList{files[3], files[2], files[0], files[1], files[4]}));
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestMditb::reservedNameIsRefused_data() {
+    QTest::addColumn<bool>("viaNew");
+    QTest::newRow("Open") << false;
+    QTest::newRow("New") << true;
+}
+
+void TestMditb::reservedNameIsRefused() {
+    QFETCH(bool, viaNew);
+    Fixture f;
+    if (viaNew) {
+        // A folder of its own, so that "not created" can be seen.
+        QVERIFY(QDir().mkpath(f.dirs.file(QStringLiteral("fresh"))));
+        const QString target = f.dirs.file(QStringLiteral("fresh/tmshell.tpl"));
+        f.ui.chooseSave(target);
+        f.w->mnuNew->trigger();
+        QVERIFY(!QFile::exists(target));
+    } else {
+        f.ui.chooseOpen(f.dirs.paths.templateShell());
+        f.w->mnuOpen->trigger();
+    }
+    QCOMPARE(f.ui.lastMessage(), text(questionbank::kReservedNameMessage));
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(f.state.windowMode.isEmpty());
+    QVERIFY(f.recentMenu().isEmpty());
+}
+
+void TestMditb::newIntoUnwritableFolderShowsSystemError_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("readOnly");
+    // Root writes into read-only folders, so that row needs an ordinary user.
+    if (geteuid() != 0)
+        QTest::newRow("read-only folder") << "locked" << true;
+    QTest::newRow("folder is a file") << "plain.txt" << false;
+}
+
+void TestMditb::newIntoUnwritableFolderShowsSystemError() {
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    Fixture f;
+    const QString dir = f.dirs.file(folder);
+    if (readOnly) {
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else {
+        QFile plain(dir);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("text");
+    }
+    const QString target = dir + QStringLiteral("/biology.tbd");
+
+    // The text the system gives for this failure.
+    QString expected;
+    try {
+        questionbank::createFromShell(f.dirs.paths.templateShell(), target);
+    } catch (const DbError& e) {
+        expected = e.message();
+    }
+    QVERIFY(!expected.isEmpty());
+
+    f.ui.chooseSave(dir + QStringLiteral("/biology"));
+    f.w->mnuNew->trigger();
+
+    // The texts may name a scratch file with a random part; the rest must match.
+    const QRegularExpression randomPart(QStringLiteral("[-_.][0-9A-Za-z]{6,}\\b"));
+    QCOMPARE(f.ui.lastMessage().replace(randomPart, QStringLiteral("*")),
+             QString(expected).replace(randomPart, QStringLiteral("*")));
+    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
+    QVERIFY(!QFile::exists(target));
+    if (readOnly) {
+        QVERIFY(
+            QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+    }
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(f.state.windowMode.isEmpty());
+    QVERIFY(f.recentMenu().isEmpty());
+}
+
+void TestMditb::openRefusesForeignFile() {
+    Fixture f;
+    const QString path = f.dirs.file(QStringLiteral("notes.tbd"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("These are my notes, not a question bank.\n");
+    file.close();
+
+    f.open(path);
+
+    const QString shown = f.ui.lastMessage();
+    QVERIFY2(shown.startsWith(text(Mditb::kNotTobrinFile)) &&
+                 shown.size() > int(qstrlen(Mditb::kNotTobrinFile)),
+             qPrintable(shown));
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(f.state.windowMode.isEmpty());
+}
+
+void TestMditb::cancelledOpenClosesCurrentFile() {
+    Fixture f;
+    const QString a = f.makeBank(QStringLiteral("a.tbd"));
+    f.open(a);
+    QCOMPARE(f.state.currentFile, a);
+
+    // OK to the closing question, then no file chosen: the open file is closed
+    // and the failure is shown.
+    f.ui.answer(UserInteraction::Answer::Ok);
+    f.w->mnuOpen->trigger();
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(f.state.windowMode.isEmpty());
+    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
+    QCOMPARE(RecentFiles::load(f.dirs.paths.settingsFile()).paths(), QStringList{a});
+}
+
+void TestMditb::backupButtonRefusedWhileFileOpenMenuIsNot() {
+    Fixture f;
+    f.showWindow();
+    const QString refused = text(Mditb::kBackupRefused);
+
+    f.clickToolbar(f.w->pctFile, 3);
+    QVERIFY(f.ui.lastMessage() != refused);
+
+    f.open(f.makeBank(QStringLiteral("a.tbd")));
+    f.ui.calls.clear();
+    f.clickToolbar(f.w->pctFile, 3);
+    QCOMPARE(f.ui.messages(), QStringList{refused});
+
+    f.ui.calls.clear();
+    f.w->mnuBackUp->trigger();
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY(f.ui.lastMessage() != refused);
+}
+
+void TestMditb::printEntryWithoutFile() {
+    Fixture f;
+    f.showWindow();
+    f.w->mnuPrint->trigger();
+    f.clickToolbar(f.w->pctFile, 4);
+    QCOMPARE(f.ui.messages(),
+             (QStringList{text(Mditb::kPleaseOpenFile), text(Mditb::kPleaseOpenFile)}));
+}
+
+void TestMditb::tipFollowsPointer() {
+    Fixture f;
+    f.showWindow();
+    QVERIFY(f.w->lblTip->text().isEmpty());
+
+    QTest::mouseMove(f.w->pctFile, QPoint(24 + 10, 12));
+    QTRY_COMPARE(f.w->lblTip->text(), QStringLiteral("Open"));
+    QTest::mouseMove(f.w->pctExit, QPoint(10, 12));
+    QTRY_COMPARE(f.w->lblTip->text(), QStringLiteral("Exit"));
+
+    // Background of the strip, right of the last group.
+    const QPoint background = f.w->pctExit->geometry().topRight() + QPoint(4, 2);
+    QTest::mouseMove(f.w->pctToolbar, background);
+    QTRY_VERIFY(f.w->lblTip->text().isEmpty());
+}
+
+QTEST_MAIN(TestMditb)
+#include "tst_mditb.moc"
