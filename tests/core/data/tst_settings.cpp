@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!pw.verify(QStringLiteral("sésame-42")));
         const QByteArray stored = readAll(store);
         QVERIFY(stored.startsWith("$argon2id$"));
-        QVERIFY(!stored.contains("42"));
+        QVERIFY(!stored.contains(QStringLiteral("Sésame-42").toUtf8()));
         QCOMPARE(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
 
