@@ -1,20 +1,30 @@
 #include "authoring/Mditb.h"
 
+#include "authoring/FrmEdit.h"
+#include "authoring/Frmopts.h"
 #include "authoring/PasswordGate.h"
+#include "authoring/SearchCommand.h"
+#include "authoring/SortForm.h"
 #include "common/BusyCursor.h"
 #include "common/HelpWindow.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -51,6 +61,9 @@ Mditb::Mditb(ProgramState& state, UserInteraction& ui, QWidget* parent)
     mdiArea->viewport()->setMouseTracking(true);
     mdiArea->viewport()->installEventFilter(this);
     setCentralWidget(mdiArea);
+    // The maximised editor stays as it is when a smaller window (notes) opens over it.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &Mditb::updateMenus);
 
     buildMenus();
     buildToolbar();
@@ -65,7 +78,10 @@ Mditb::Mditb(ProgramState& state, UserInteraction& ui, QWidget* parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-Mditb::~Mditb() = default;
+Mditb::~Mditb() {
+    // The inner windows go with the frame; the menus need no update by then.
+    disconnect(mdiArea, nullptr, this, nullptr);
+}
 
 void Mditb::buildMenus() {
     auto action = [this](QMenu* menu, const QString& name, const QString& caption) {
@@ -268,6 +284,28 @@ void Mditb::refreshRecentMenu() {
     }
 }
 
+void Mditb::showStateLabels() {
+    lblCurrentTest->setText(m_state.currentTest);
+    lblsort->setText(m_state.sortDescription);
+}
+
+void Mditb::updateMenus() {
+    QList<QAction*> wanted;
+    QMdiSubWindow* active = mdiArea->currentSubWindow();
+    auto* editor = active ? qobject_cast<FrmEdit*>(active->widget()) : nullptr;
+    if (editor && !editor->isClosed()) {
+        for (QMenu* m : editor->menus())
+            wanted << m->menuAction();
+    } else {
+        wanted = {mnuFile->menuAction(), mnuOptions->menuAction(), mnuHelp->menuAction()};
+    }
+    if (menuBar()->actions() == wanted)
+        return;
+    for (QAction* a : menuBar()->actions())
+        menuBar()->removeAction(a);
+    menuBar()->addActions(wanted);
+}
+
 void Mditb::showFailure(const std::exception& e) {
     if (const auto* db = dynamic_cast<const DbError*>(&e))
         m_ui.error(db->message());
@@ -297,7 +335,8 @@ void Mditb::openCommand() {
         return;
     BusyCursor busy;
     try {
-        closeEditor();
+        if (!closeEditor())
+            return;
         busy.restore(); // the file dialog gets the normal pointer
         const QString path =
             m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kFileFilter)});
@@ -320,8 +359,9 @@ void Mditb::newCommand() {
     if (!askToCloseOpenFile())
         return;
     try {
-        closeEditor();
         closePrintTest();
+        if (!closeEditor())
+            return;
         QString path = m_ui.saveFile(text(kNewTitle), m_state.paths.dataDir, {text(kFileFilter)});
         if (path.isEmpty())
             return;
@@ -360,7 +400,8 @@ void Mditb::openRecent(int index) {
     try {
         {
             BusyCursor busy;
-            closeEditor();
+            if (!closeEditor())
+                return;
         }
         takeFile(path);
     } catch (const std::exception& e) {
@@ -373,8 +414,18 @@ void Mditb::printEntry() {
         m_ui.inform(text(kPleaseOpenFile));
         return;
     }
-    // Once the question editor exists, a record it is editing or adding is
-    // saved and its record set refreshed here, before the print-test window.
+    // A question being edited is saved and the editor's set read again first.
+    if (FrmEdit* ed = editor(); ed && ed->hasQuestionSet() && ed->questionSet().isDirty()) {
+        if (!ed->saveRecord())
+            return;
+        try {
+            ed->questionSet().refresh();
+        } catch (const DbError& e) {
+            m_ui.error(e.message());
+            return;
+        }
+        ed->showRecord();
+    }
     showPrintTest();
 }
 
@@ -387,7 +438,15 @@ void Mditb::backupButton() {
 }
 
 void Mditb::fileClosed() {
+    // The editor is gone (or never opened); so are the windows that worked on its file.
+    m_editor = nullptr;
+    m_editorWindow = nullptr;
+    if (m_sort)
+        m_sort->close();
+    closePrintTest();
     m_state.currentFile.clear();
+    m_state.currentTest.clear();
+    m_state.sortDescription.clear();
     lblCurrentTest->clear();
     lblsort->clear();
     QString failure;
@@ -397,6 +456,7 @@ void Mditb::fileClosed() {
         failure = e.message();
     }
     m_state.windowMode.clear();
+    updateMenus();
     if (!failure.isEmpty())
         m_ui.error(failure);
 }
@@ -404,26 +464,45 @@ void Mditb::fileClosed() {
 // ---- Windows that open from here -----------------------------------------------
 
 void Mditb::openEditor() {
-    // Until the question editor exists, the file is only checked: a file that
-    // is not a question bank is refused as the editor would refuse it.
-    BusyCursor busy;
-    try {
-        Database db = questionbank::open(m_state.currentFile);
-        db.close();
-    } catch (const DbError& e) {
-        busy.restore();
-        m_ui.error(text(kNotTobrinFile) + e.message());
-        fileClosed();
+    if (m_editorWindow && !m_editorWindow->close())
+        return;
+    auto* ed = new FrmEdit(m_state, m_ui, *this);
+    QMdiSubWindow* sub = mdiArea->addSubWindow(ed);
+    sub->setObjectName(QStringLiteral("frmEditWindow"));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = ed;
+    m_editorWindow = sub;
+    // The editor shows itself, maximised, once its file is open; when it cannot
+    // open the file it has said why, and closing it closes the file.
+    if (!ed->openFile()) {
+        sub->close();
         return;
     }
-    m_state.windowMode = QStringLiteral("edit");
-    busy.restore();
-    notAvailable(QStringLiteral("The question editor"));
+    mdiArea->setActiveSubWindow(sub);
+    updateMenus();
 }
 
-void Mditb::closeEditor() {
+bool Mditb::closeEditor() {
+    if (m_editorWindow) {
+        if (!m_editorWindow->close())
+            return false;
+    }
     if (m_state.hasFile() || !m_state.windowMode.isEmpty())
         fileClosed();
+    return true;
+}
+
+FrmEdit* Mditb::editor() const {
+    return m_editor && !m_editor->isClosed() ? m_editor.data() : nullptr;
+}
+
+void Mditb::applyOrder() {
+    if (FrmEdit* ed = editor()) {
+        ed->applyOrder();
+        return;
+    }
+    m_state.recordSource = m_state.baseQuery + m_state.sortClause;
+    showStateLabels();
 }
 
 void Mditb::showPrintTest() {
@@ -445,43 +524,122 @@ void Mditb::showBackup(bool modal) {
 }
 
 void Mditb::showPreferences() {
-    notAvailable(QStringLiteral("The preferences window"));
+    auto* prefs = new Frmopts(m_state, m_ui, this);
+    prefs->setAttribute(Qt::WA_DeleteOnClose);
+    prefs->open();
 }
 
 void Mditb::showSort() {
-    notAvailable(QStringLiteral("The sort window"));
+    if (m_sort) {
+        m_sort->raise();
+        m_sort->activateWindow();
+        return;
+    }
+    // Not modal; without a file it says so and closes itself.
+    auto* sort = new SortForm(
+        m_state, m_ui, [this] { applyOrder(); }, this);
+    sort->setAttribute(Qt::WA_DeleteOnClose);
+    m_sort = sort;
+    sort->show();
 }
 
 void Mditb::searchCommand() {
-    if (!m_state.hasFile()) {
-        m_ui.inform(text(kPleaseOpenFile));
-        return;
-    }
-    notAvailable(QStringLiteral("The question search"));
+    FrmEdit* ed = editor();
+    QuestionSet* set = ed && ed->hasQuestionSet() ? &ed->questionSet() : nullptr;
+    tobrin::searchCommand(m_state, set, m_ui, [ed = QPointer<FrmEdit>(ed)] {
+        if (ed)
+            ed->showRecord();
+    });
 }
 
 void Mditb::cutCommand() {
-    if (!m_state.hasFile()) {
-        m_ui.inform(text(kPleaseOpenFile));
-        return;
-    }
-    notAvailable(QStringLiteral("Cut"));
+    clipboardCommand(Clip::Cut);
 }
 
 void Mditb::copyCommand() {
-    if (!m_state.hasFile()) {
-        m_ui.inform(text(kPleaseOpenFile));
-        return;
-    }
-    notAvailable(QStringLiteral("Copy"));
+    clipboardCommand(Clip::Copy);
 }
 
 void Mditb::pasteCommand() {
+    clipboardCommand(Clip::Paste);
+}
+
+QWidget* Mditb::focusedControl() const {
+    QMdiSubWindow* active = mdiArea->currentSubWindow();
+    if (!active)
+        return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && active->isAncestorOf(focus))
+        return focus;
+    return active->focusWidget();
+}
+
+void Mditb::clipboardCommand(Clip op) {
     if (!m_state.hasFile()) {
         m_ui.inform(text(kPleaseOpenFile));
         return;
     }
-    notAvailable(QStringLiteral("Paste"));
+    QWidget* focus = focusedControl();
+    auto* line = qobject_cast<QLineEdit*>(focus);
+    auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+    auto* rich = qobject_cast<QTextEdit*>(focus);
+    if (!line && !plain && !rich) {
+        m_ui.error(text(kNoTextBox));
+        return;
+    }
+
+    QString selected;
+    bool readOnly = false;
+    QTextCursor cursor;
+    if (line) {
+        // A hidden entry (a password) is never copied out.
+        if (line->echoMode() == QLineEdit::Normal)
+            selected = line->selectedText();
+        readOnly = line->isReadOnly();
+    } else {
+        cursor = plain ? plain->textCursor() : rich->textCursor();
+        selected = cursor.selectedText();
+        selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        readOnly = plain ? plain->isReadOnly() : rich->isReadOnly();
+    }
+
+    // Replaces the selection with `with`, as typing would (one undo step; the
+    // box's length limit applies).
+    auto replaceSelection = [&](const QString& with) {
+        if (readOnly)
+            return;
+        if (line) {
+            line->insert(with);
+            return;
+        }
+        cursor.insertText(with);
+        if (plain)
+            plain->setTextCursor(cursor);
+        else
+            rich->setTextCursor(cursor);
+    };
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    switch (op) {
+    case Clip::Cut:
+        clipboard->setText(selected);
+        if (!selected.isEmpty())
+            replaceSelection(QString());
+        break;
+    case Clip::Copy:
+        clipboard->clear();
+        if (!selected.isEmpty())
+            clipboard->setText(selected);
+        break;
+    case Clip::Paste:
+        // A multi-line box takes the text through its own paste, which keeps
+        // to its length limit.
+        if (plain && !readOnly && !clipboard->text().isEmpty())
+            plain->paste();
+        else
+            replaceSelection(clipboard->text());
+        break;
+    }
 }
 
 void Mditb::showHelp() {
@@ -502,9 +660,13 @@ void Mditb::changePassword() {
 
 void Mditb::closeEvent(QCloseEvent* event) {
     // Every other window of the authoring program closes first; the editor
-    // writes the recent-files list as it goes.
+    // writes the recent-files list as it goes. An editor that keeps an unsaved
+    // edit keeps the main window open too.
     closePrintTest();
-    closeEditor();
+    if (!closeEditor()) {
+        event->ignore();
+        return;
+    }
     mdiArea->closeAllSubWindows();
     if (m_help)
         m_help->close();

@@ -14,9 +14,12 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace tobrin {
+
+class FrmEdit;
 
 // The authoring program's frame: file commands, recent files, the toolbar strip
 // and the test and sort labels. The question editor and the print-test window
@@ -36,6 +39,8 @@ public:
     static constexpr const char* kFileFilter = "TB Files (*.tbd)";
     static constexpr const char* kNotTobrinFile = "File may not be a Tobrin file format: ";
     static constexpr const char* kOpenCancelled = "No file was chosen.";
+    static constexpr const char* kNoTextBox =
+        "The control that has the focus holds no text. Click in a text box first.";
 
     // Controls; each one's objectName is its member name.
     QMdiArea* mdiArea = nullptr;
@@ -69,13 +74,16 @@ public:
     // Opens the file of recent entry `index` (0 = newest).
     void openRecent(int index);
     // The print entry, shared with the editor's and test management's print
-    // buttons: "Please open file" without a file, else the print-test window.
+    // buttons: "Please open file" without a file; otherwise the edits pending in
+    // the editor are saved and its set read again, then the print-test window.
     void printEntry();
     // The toolbar's back-up button: refused while a file is open.
     void backupButton();
 
     // Shows the recent-files list of the program state in the File menu.
     void refreshRecentMenu();
+    // Shows the program state's current test and sort description in the labels.
+    void showStateLabels();
 
     // ---- Duties when the open file is closed ----------------------------------
     // The question editor calls this as it closes: the current file and the
@@ -84,10 +92,18 @@ public:
     void fileClosed();
 
     // ---- Windows that open from here -------------------------------------------
-    // Opens the question editor on the current file.
+    // Opens the question editor on the current file, maximised in the MDI area.
+    // When the file cannot be opened the editor says so and closes again.
     void openEditor();
     // Closes the question editor when a file is open (which runs fileClosed()).
-    void closeEditor();
+    // False when the editor stayed open: an edit it could not save was kept.
+    bool closeEditor();
+    // The open question editor; null when none.
+    FrmEdit* editor() const;
+    // Apply order: the editor's set takes the base query and sort clause of the
+    // program state; the labels show the current test and sort description.
+    // Throws DbError.
+    void applyOrder();
     void showPrintTest();
     void closePrintTest();
     void showImport();
@@ -95,6 +111,8 @@ public:
     void showPreferences();
     void showSort();
     void searchCommand();
+    // Clipboard commands on the box that has the focus in the active inner
+    // window. "Please open file" without a file (the clipboard is not touched).
     void cutCommand();
     void copyCommand();
     void pasteCommand();
@@ -123,10 +141,19 @@ private:
     bool askToCloseOpenFile();
     void notAvailable(const QString& what);
     void showFailure(const std::exception& e);
+    // While an inner window with menus of its own (the question editor) is the
+    // active one, its menus take the place of the frame's in the menu bar.
+    void updateMenus();
+    enum class Clip { Cut, Copy, Paste };
+    void clipboardCommand(Clip op);
+    QWidget* focusedControl() const;
 
     ProgramState& m_state;
     UserInteraction& m_ui;
     QPointer<HelpWindow> m_help;
+    QPointer<FrmEdit> m_editor;
+    QPointer<QMdiSubWindow> m_editorWindow;
+    QPointer<QWidget> m_sort;
 };
 
 } // namespace tobrin

@@ -1,4 +1,8 @@
+#include "authoring/FrmEdit.h"
+#include "authoring/Frmopts.h"
 #include "authoring/Mditb.h"
+#include "authoring/SearchCommand.h"
+#include "authoring/SortForm.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "support/ScriptedInteraction.h"
@@ -8,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -90,6 +96,7 @@ private slots:
     void cancelledOpenClosesCurrentFile();
     void backupButtonRefusedWhileFileOpenMenuIsNot();
     void printEntryWithoutFile();
+    void sortSearchAndPreferencesWindows();
     void tipFollowsPointer();
 };
 
@@ -322,6 +329,48 @@ void TestMditb::printEntryWithoutFile() {
     f.clickToolbar(f.w->pctFile, 4);
     QCOMPARE(f.ui.messages(),
              (QStringList{text(Mditb::kPleaseOpenFile), text(Mditb::kPleaseOpenFile)}));
+}
+
+void TestMditb::sortSearchAndPreferencesWindows() {
+    Fixture f;
+    f.showWindow();
+    f.clickToolbar(f.w->pctSrch, 1);
+    QCOMPARE(f.ui.lastMessage(), text(Mditb::kPleaseOpenFile));
+
+    f.w->mnuPreferences->trigger();
+    auto* prefs = f.w->findChild<Frmopts*>();
+    QVERIFY(prefs && prefs->isVisible() && prefs->isModal());
+    prefs->close();
+
+    f.open(f.makeBank(QStringLiteral("a.tbd")));
+    QVERIFY(f.w->editor());
+
+    // Search works on the editor's questions: a cancelled search string still
+    // ends with the closing message.
+    f.ui.cancelInput();
+    f.clickToolbar(f.w->pctSrch, 1);
+    QCOMPARE(f.ui.lastMessage(), text(search::kNoSearchString));
+
+    // The sort window is not modal; its order reaches the editor and the label.
+    f.clickToolbar(f.w->pctSort, 1);
+    QPointer<SortForm> sort = f.w->findChild<SortForm*>();
+    QVERIFY(sort && sort->isVisible() && !sort->isModal());
+    sort->optSort[4]->click();
+    sort->cmdSort->click();
+    QCOMPARE(f.w->lblsort->text(), QString::fromLatin1(kSortOptions[4].description));
+    QCOMPARE(f.w->editor()->questionSet().sortClause(),
+             QString::fromLatin1(kSortOptions[4].clause));
+
+    // One left open closes with the file.
+    QTRY_VERIFY(!sort);
+    f.clickToolbar(f.w->pctSort, 1);
+    sort = f.w->findChild<SortForm*>();
+    QVERIFY(sort);
+    f.ui.answer(UserInteraction::Answer::Ok);
+    f.w->editor()->cmdExit->click();
+    QVERIFY(!f.state.hasFile());
+    QTRY_VERIFY(!sort);
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
 }
 
 void TestMditb::tipFollowsPointer() {

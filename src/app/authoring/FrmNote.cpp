@@ -1,0 +1,182 @@
+#include "authoring/FrmNote.h"
+
+#include "data/DateFormats.h"
+#include "data/DbError.h"
+#include "data/QuestionBank.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+
+namespace tobrin {
+
+namespace {
+
+QPlainTextEdit* textBox(const char* name, QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setTabChangesFocus(true);
+    return box;
+}
+
+QLabel* caption(const char* text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(QLatin1String(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+FrmNote::FrmNote(QuestionSet& set, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent), m_set(set), m_ui(ui) {
+    setObjectName(QStringLiteral("frmNote"));
+    setWindowTitle(QLatin1String(kCaption));
+
+    txtNotes = textBox("txtNotes", this);
+    txtRef = textBox("txtRef", this);
+    txtDateupd = new QLineEdit(this);
+    txtDateupd->setObjectName(QStringLiteral("txtDateupd"));
+    txtDateupd->setReadOnly(true);
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(caption("Notes:", txtNotes, this), 0, 0);
+    grid->addWidget(txtNotes, 1, 0);
+    grid->addWidget(caption("Reference Text ", txtRef, this), 2, 0);
+    grid->addWidget(txtRef, 3, 0);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(caption("Date Added", txtDateupd, this));
+    dateRow->addWidget(txtDateupd, 1);
+    dateRow->addStretch(1);
+    grid->addLayout(dateRow, 4, 0);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+
+    // The question that is current now is the one this window edits, whatever
+    // the editor does meanwhile.
+    if (m_set.hasCurrent()) {
+        m_dbq = m_set.currentDbq();
+        const QVariant notes = m_set.value(QField::Notes);
+        if (!notes.isNull())
+            txtNotes->setPlainText(notes.toString());
+        const QVariant ref = m_set.value(QField::RefCode);
+        if (!ref.isNull())
+            txtRef->setPlainText(ref.toString());
+        m_dateUpd = m_set.value(QField::DateUpd);
+        if (!m_dateUpd.isNull())
+            txtDateupd->setText(dates::displayStored(m_dateUpd));
+    }
+    limitLength(txtNotes);
+    limitLength(txtRef);
+
+    connect(cmdSave, &QPushButton::clicked, this, &FrmNote::save);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmNote::closeWindow);
+
+    resize(560, 440);
+}
+
+void FrmNote::limitLength(QPlainTextEdit* box) {
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box] {
+        if (m_trimming)
+            return;
+        const int max = questionbank::kQuestionTextMax;
+        const int excess = static_cast<int>(box->toPlainText().size()) - max;
+        if (excess <= 0)
+            return;
+        // Like a line box's maximum length: what was just typed or pasted, before
+        // the cursor, is cut back.
+        m_trimming = true;
+        QTextCursor c = box->textCursor();
+        const int end = c.position();
+        const int from = std::max(0, end - excess);
+        c.setPosition(from);
+        c.setPosition(std::min(from + excess, static_cast<int>(box->toPlainText().size())),
+                      QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        box->setTextCursor(c);
+        m_trimming = false;
+        m_ui.message(QString::fromLatin1(kTooLong).arg(max), UserInteraction::Buttons::Ok,
+                     UserInteraction::Icon::Warning);
+    });
+}
+
+void FrmNote::save() {
+    if (m_dbq == 0) {
+        m_ui.error(QString::fromLatin1(kNoQuestion));
+        return;
+    }
+    try {
+        m_set.saveFields(m_dbq, {{QField::Notes, txtNotes->toPlainText()},
+                                 {QField::RefCode, txtRef->toPlainText()},
+                                 {QField::DateUpd, m_dateUpd}});
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return;
+    }
+    emit saved();
+    closeWindow();
+}
+
+void FrmNote::closeWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+bool FrmNote::event(QEvent* e) {
+    // Inside the MDI area the subwindow gets a title bar without a close box.
+    if (e->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowMinMaxButtonsHint);
+        }
+    }
+    return QWidget::event(e);
+}
+
+void FrmNote::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!m_centred) {
+        m_centred = true;
+        // After the MDI area has placed the subwindow.
+        QMetaObject::invokeMethod(this, &FrmNote::centre, Qt::QueuedConnection);
+    }
+}
+
+void FrmNote::centre() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (QMdiArea* area = sub->mdiArea()) {
+            QRect r = sub->geometry();
+            r.moveCenter(area->viewport()->rect().center());
+            sub->move(std::max(0, r.left()), std::max(0, r.top()));
+        }
+        return;
+    }
+    if (isWindow()) {
+        if (const QScreen* s = screen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+}
+
+} // namespace tobrin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "authoring/QuestionSet.h"
+#include "data/ProgramState.h"
+#include "interaction/UserInteraction.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tobrin {
+
+// The picture window: the picture file of the current question and its print
+// size in inches. A fixed, modal tool window; show it with show() or open().
+class FrmPicedit : public QDialog {
+    Q_OBJECT
+public:
+    FrmPicedit(QuestionSet& set, ProgramState& state, UserInteraction& ui,
+               QWidget* parent = nullptr);
+
+    static constexpr const char* kCaption = "Tobrin [picture]";
+    static constexpr const char* kBrowseTitle = "Open File";
+    static constexpr const char* kBitmapFilter = "bitmap files (*.bmp)";
+    static constexpr const char* kPictureFilter = "Pictures (*.png *.jpg *.jpeg *.gif)";
+    static constexpr const char* kPreviewRefused =
+        "Picture file, Print Height & Width must be specified";
+    static constexpr int kNameMax = 4096;
+    static constexpr int kSizeMax = 30;
+
+    QLineEdit* txtPicName = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QGroupBox* fraPrint = nullptr;
+    QLineEdit* txtpicheight = nullptr;
+    QLineEdit* txtpicwidth = nullptr;
+    QPushButton* cmdView = nullptr;
+    QPushButton* cmdPreview = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdSave = nullptr;
+
+    // "&Browse": the chosen picture file goes into the name box.
+    void browse();
+    // "View &Actual File Size": the picture of the name box at its natural size.
+    void viewActualSize();
+    // "Preview &Print Size": the picture of the name box at the print size.
+    void previewPrintSize();
+    // "&Delete Pic": clears the picture name and both sizes at once, emits
+    // saved(); the window stays open.
+    void deletePicture();
+    // "&Save ": stores the boxes by the picture rules, emits saved() and closes.
+    void save();
+
+signals:
+    // The question's picture fields were written ("&Save " or "&Delete Pic").
+    void saved();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void centre();
+
+    QuestionSet& m_set;
+    ProgramState& m_state;
+    UserInteraction& m_ui;
+    bool m_centred = false;
+};
+
+} // namespace tobrin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "authoring/SortOrders.h"
+#include "data/ProgramState.h"
+#include "interaction/UserInteraction.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace tobrin {
+
+// The sort window: the author picks one of the fixed orders for the current
+// question set. Choosing an option records its order in the program state;
+// "&Sort" makes it the record source and has the editor take it.
+class SortForm : public QWidget {
+    Q_OBJECT
+public:
+    // `applyOrder` makes the question editor take the program state's record
+    // source (and updates the sort labels); it may throw DbError.
+    SortForm(ProgramState& state, UserInteraction& ui, std::function<void()> applyOrder,
+             QWidget* parent = nullptr);
+
+    static constexpr const char* kCaption = "Sort Options";
+    static constexpr const char* kFrameCaption = "Sort Current Question Set By";
+    static constexpr const char* kPleaseOpenFile = "Please open file";
+
+    QGroupBox* fraSort = nullptr;
+    QRadioButton* optSort[kSortOptions.size()] = {}; // objectNames "optSort(0)" .. "optSort(5)"
+    QPushButton* cmdSort = nullptr;
+
+    // Option `index` was clicked: its order goes into the program state.
+    void chooseOption(int index);
+    // "&Sort": record source = base query + sort clause, the editor takes it,
+    // and the window closes.
+    void sortCommand();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void centreOnScreen();
+
+    ProgramState& m_state;
+    UserInteraction& m_ui;
+    std::function<void()> m_applyOrder;
+    bool m_closing = false;
+    bool m_centred = false;
+};
+
+} // namespace tobrin

@@ -1,0 +1,889 @@
+#include "authoring/FrmEdit.h"
+#include "authoring/FrmGridQ.h"
+#include "authoring/FrmNote.h"
+#include "authoring/FrmPicedit.h"
+#include "authoring/Mditb.h"
+#include "authoring/PictureViewers.h"
+#include "authoring/QuestionEditing.h"
+#include "authoring/SortOrders.h"
+#include "data/DbError.h"
+#include "data/PrefsRecord.h"
+#include "data/QuestionBank.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestDirs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace tobrin;
+using tobrin::test::ScriptedInteraction;
+using tobrin::test::TempAppDirs;
+using Answer = UserInteraction::Answer;
+
+namespace {
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+struct Fixture {
+    TempAppDirs dirs;
+    ProgramState state;
+    ScriptedInteraction ui;
+    std::unique_ptr<Mditb> w;
+
+    Fixture() {
+        bootstrapAppDirectory(dirs.paths);
+        state.paths = dirs.paths;
+        w = std::make_unique<Mditb>(state, ui);
+    }
+
+    // A question bank with `n` questions "Question i"; `edit` may change each
+    // one further (it is current in `set`).
+    QString makeBank(int n, const std::function<void(QuestionSet&, int)>& edit = {},
+                     const QString& name = QStringLiteral("bank.tbd")) const {
+        const QString path = dirs.file(name);
+        questionbank::createFromShell(dirs.paths.templateShell(), path);
+        QuestionSet set(path);
+        set.refresh();
+        for (int i = 1; i <= n; ++i) {
+            set.insertQuestion(QString(), QDateTime(QDate(2026, 1, 1), QTime(8, i)));
+            set.setValue(QField::Question, QStringLiteral("Question %1").arg(i));
+            if (edit)
+                edit(set, i);
+            set.save();
+        }
+        return path;
+    }
+
+    // A multiple-choice question with five answers, C correct.
+    static void multipleChoice(QuestionSet& set, int) {
+        set.setValue(QField::QType, QStringLiteral("mc"));
+        for (QField f : {QField::A, QField::B, QField::C, QField::D, QField::E})
+            set.setValue(f, QStringLiteral("answer %1").arg(index(f) - index(QField::A) + 1));
+        set.setValue(QField::Correct, QStringLiteral("C"));
+    }
+
+    void open(const QString& path) {
+        if (state.hasFile())
+            ui.answer(Answer::Ok);
+        ui.chooseOpen(path);
+        w->openCommand();
+    }
+
+    FrmEdit* ed() const { return w->editor(); }
+
+    void show() {
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+
+    // What the file holds, read through a connection of its own.
+    QVariant stored(const QString& path, qint64 dbq, QField f) const {
+        Database db = questionbank::open(path);
+        return db.scalar(
+            QStringLiteral("SELECT %1 FROM Question WHERE DBQ = ?")
+                .arg(QLatin1String(questionbank::kQuestionFields[static_cast<size_t>(index(f))])),
+            {dbq});
+    }
+    QList<qint64> storedIds(const QString& path) const {
+        Database db = questionbank::open(path);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT DBQ FROM Question ORDER BY DBQ"));
+        QList<qint64> ids;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return ids;
+    }
+    int qtestRows(const QString& path) const {
+        return questionbank::open(path)
+            .scalar(QStringLiteral("SELECT count(*) FROM QTest"))
+            .toInt();
+    }
+
+    QString caption() const { return ed()->Data1->caption(); }
+
+    QStringList menuBarTitles() const {
+        QStringList out;
+        for (QAction* a : w->menuBar()->actions())
+            out << a->text();
+        return out;
+    }
+};
+
+// Types at the end of the box's text, as a user who clicked there would.
+// A double-click as the thumbnail receives it.
+void doubleClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void typeInto(QWidget* box, const QString& typed) {
+    box->setFocus();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
+        plain->moveCursor(QTextCursor::End);
+    else if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->end(false);
+    QTest::keyClicks(box, typed);
+}
+
+} // namespace
+
+class TestFrmEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void openingShowsFirstQuestionOrInsertsOne_data();
+    void openingShowsFirstQuestionOrInsertsOne();
+    void foreignFileClosesEditorAndFile();
+    void deleteAndInsertNeverReuseAnIdentifier();
+    void deletingTheOnlyQuestionLeavesANewOne();
+    void insertJoinsTheTestBeingEdited();
+    void typeChange_data();
+    void typeChange();
+    void answerButtonsSaveAtOnce();
+    void editsReachTheFile_data();
+    void editsReachTheFile();
+    void numberBoxHoldingTextLosesNothing();
+    void overlongTextIsCutWithAMessage();
+    void preferencesHideThumbnailAndTests_data();
+    void preferencesHideThumbnailAndTests();
+    void thumbnailShowsPictureOrEmptyFrame_data();
+    void thumbnailShowsPictureOrEmptyFrame();
+    void closeAsksAndCancelKeepsFile();
+    void applyOrderTakesTestAndSort();
+    void printEntrySavesPendingEdit();
+    void clipboardWithoutFileLeavesClipboard();
+    void clipboardOnFocusedBox();
+    void sideWindowsCloseWithEditor();
+    void tipsFollowPointer();
+};
+
+// ---- Opening ------------------------------------------------------------------------------
+
+void TestFrmEdit::openingShowsFirstQuestionOrInsertsOne_data() {
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("questionText");
+    QTest::newRow("new file") << 0 << "Rec# 1 of 1"
+                              << "";
+    QTest::newRow("three questions") << 3 << "Rec# 1 of 3"
+                                     << "Question 1";
+}
+
+void TestFrmEdit::openingShowsFirstQuestionOrInsertsOne() {
+    QFETCH(int, questions);
+    QFETCH(QString, caption);
+    QFETCH(QString, questionText);
+    Fixture f;
+    const QString path = f.makeBank(questions);
+    f.state.sortClause = QString::fromLatin1(kSortOptions[4].clause); // left from before
+    f.open(path);
+
+    FrmEdit* ed = f.ed();
+    QVERIFY(ed);
+    QCOMPARE(ed->windowTitle(), text(FrmEdit::kCaptionPrefix) + path);
+    QCOMPARE(f.caption(), caption);
+    QCOMPARE(ed->txtQuestion->toPlainText(), questionText);
+    QCOMPARE(f.storedIds(path).size(), qMax(questions, 1));
+    QCOMPARE(ed->questionSet().currentDbq(), qint64(1));
+    // A question without a type shows no panel and no type button.
+    for (QWidget* p : {ed->pMulti, ed->pTF, ed->pEssay})
+        QVERIFY(p->isHidden());
+    for (QRadioButton* b : ed->optqtype)
+        QVERIFY(!b->isChecked());
+
+    QCOMPARE(f.state.windowMode, QStringLiteral("edit"));
+    QCOMPARE(f.state.currentTest, text(FrmEdit::kAllQuestions));
+    QCOMPARE(f.w->lblCurrentTest->text(), text(FrmEdit::kAllQuestions));
+    QCOMPARE(f.w->lblsort->text(), text(FrmEdit::kSortedByDateAdded));
+    QCOMPARE(f.state.baseQuery, text(kWholeFileQuery));
+    QVERIFY(f.state.baseTestName.isEmpty());
+    QVERIFY(f.state.sortClause.isEmpty());
+    QVERIFY(f.state.editorReady);
+
+    // The editor is the active inner window: its menus replace the frame's.
+    QCOMPARE(f.menuBarTitles(), (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                             QStringLiteral("Hel&p")}));
+    QCOMPARE(f.w->mdiArea->subWindowList().size(), 1);
+    QVERIFY(f.w->mdiArea->subWindowList().first()->isMaximized());
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestFrmEdit::foreignFileClosesEditorAndFile() {
+    Fixture f;
+    const QString path = f.dirs.file(QStringLiteral("notes.tbd"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Shopping list, not a question bank.\n");
+    file.close();
+
+    f.open(path);
+
+    const QString shown = f.ui.lastMessage();
+    QVERIFY2(shown.startsWith(text(Mditb::kNotTobrinFile)) &&
+                 shown.size() > int(qstrlen(Mditb::kNotTobrinFile)),
+             qPrintable(shown));
+    QVERIFY(!f.ed());
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(f.state.windowMode.isEmpty());
+    QVERIFY(f.w->lblCurrentTest->text().isEmpty());
+    QTRY_VERIFY(f.w->mdiArea->subWindowList().isEmpty());
+    QCOMPARE(f.menuBarTitles(), (QStringList{QStringLiteral("&File"), QStringLiteral("&Options"),
+                                             QStringLiteral("&Help")}));
+}
+
+// ---- Insert and delete ---------------------------------------------------------------------
+
+void TestFrmEdit::deleteAndInsertNeverReuseAnIdentifier() {
+    Fixture f;
+    const QString path = f.makeBank(5);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    ed->Data1->cmdLast->click();
+    QCOMPARE(ed->questionSet().currentDbq(), qint64(5));
+
+    f.ui.answer(Answer::Cancel);
+    ed->cmdDelete->click();
+    QCOMPARE(f.storedIds(path).size(), 5);
+    QCOMPARE(f.ui.lastMessage(), text(FrmEdit::kDeleteQuestion));
+
+    // Deleting the last question passes the end: the editor shows the new last one.
+    f.ui.answer(Answer::Ok);
+    ed->cmdDelete->click();
+    QCOMPARE(f.storedIds(path), (QList<qint64>{1, 2, 3, 4}));
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 4 of 4"));
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 4"));
+
+    // Deleting in the middle shows the question that followed.
+    ed->Data1->cmdFirst->click();
+    ed->Data1->cmdNext->click();
+    f.ui.answer(Answer::Ok);
+    ed->mnuPopDelete->trigger();
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 3"));
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 3"));
+
+    ed->cmdInsert->click();
+    QCOMPARE(f.storedIds(path), (QList<qint64>{1, 3, 4, 6}));
+    QCOMPARE(ed->questionSet().currentDbq(), qint64(6));
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 4 of 4"));
+    QVERIFY(ed->txtQuestion->toPlainText().isEmpty());
+    QVERIFY(!f.stored(path, 6, QField::DateUpd).isNull());
+    QVERIFY(!f.stored(path, 6, QField::R1).isNull());
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestFrmEdit::deletingTheOnlyQuestionLeavesANewOne() {
+    Fixture f;
+    const QString path = f.makeBank(1, [](QuestionSet& set, int) {
+        set.setValue(QField::QType, QStringLiteral("tf"));
+        set.database().exec(
+            QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (1, 'Unit 1')"));
+    });
+    f.open(path);
+    QCOMPARE(f.ed()->lstTests->count(), 1);
+
+    f.ui.answer(Answer::Ok);
+    f.ed()->cmdDelete->click();
+
+    QCOMPARE(f.storedIds(path), QList<qint64>{2});
+    QCOMPARE(f.qtestRows(path), 0);
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 1"));
+    QVERIFY(f.ed()->txtQuestion->toPlainText().isEmpty());
+    QVERIFY(f.ed()->pTF->isHidden());
+    QCOMPARE(f.ed()->lstTests->count(), 0);
+}
+
+void TestFrmEdit::insertJoinsTheTestBeingEdited() {
+    Fixture f;
+    const QString path = f.makeBank(1);
+    f.open(path);
+    f.ed()->cmdInsert->click(); // "All Questions": no test
+    f.state.currentTest = QStringLiteral("Unit 1");
+    f.ed()->mnuPopInsert->trigger();
+
+    Database db = questionbank::open(path);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM QTest WHERE DBQ = 2")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT TestName FROM QTest WHERE DBQ = 3")).toString(),
+             QStringLiteral("Unit 1"));
+    QCOMPARE(f.ed()->lstTests->count(), 1);
+    QCOMPARE(f.ed()->lstTests->item(0)->text(), QStringLiteral("Unit 1"));
+}
+
+// ---- Type and answers ------------------------------------------------------------------------
+
+void TestFrmEdit::typeChange_data() {
+    QTest::addColumn<bool>("typed");     // the question starts as multiple choice
+    QTest::addColumn<QVariant>("space"); // stored SpaceAns
+    QTest::addColumn<int>("chosen");     // type button clicked
+    QTest::addColumn<bool>("confirm");   // answer to the question, if asked
+    QTest::addColumn<QString>("qtype");  // stored afterwards
+    QTest::addColumn<bool>("answersKept");
+    QTest::addColumn<QVariant>("spaceAfter");
+
+    const QVariant none;
+    QTest::newRow("mc to tf, Cancel") << true << none << 1 << false << "mc" << true << none;
+    QTest::newRow("mc to tf, OK keeps answers")
+        << true << none << 1 << true << "tf" << true << none;
+    QTest::newRow("no type: not asked") << false << none << 0 << false << "mc" << true << none;
+    QTest::newRow("to sa, empty space")
+        << true << none << 2 << true << "sa" << false << QVariant(1.0);
+    QTest::newRow("to sa, space kept")
+        << true << QVariant(2.5) << 2 << true << "sa" << false << QVariant(2.5);
+    QTest::newRow("to sa, negative space")
+        << true << QVariant(-1.0) << 2 << true << "sa" << false << QVariant(1.0);
+}
+
+void TestFrmEdit::typeChange() {
+    QFETCH(bool, typed);
+    QFETCH(QVariant, space);
+    QFETCH(int, chosen);
+    QFETCH(bool, confirm);
+    QFETCH(QString, qtype);
+    QFETCH(bool, answersKept);
+    QFETCH(QVariant, spaceAfter);
+    Fixture f;
+    const QString path = f.makeBank(1, [&](QuestionSet& set, int i) {
+        if (typed)
+            Fixture::multipleChoice(set, i);
+        set.setValue(QField::SpaceAns, space);
+    });
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    if (typed) {
+        QVERIFY(ed->optqtype[0]->isChecked());
+        QVERIFY(!ed->pMulti->isHidden());
+        f.ui.answer(confirm ? Answer::Ok : Answer::Cancel);
+    }
+
+    ed->optqtype[chosen]->click();
+
+    if (typed)
+        QCOMPARE(f.ui.lastMessage(), text(editing::kTypeChangeQuestion));
+    else
+        QVERIFY(f.ui.messages().isEmpty());
+    QCOMPARE(f.stored(path, 1, QField::QType).toString(), qtype);
+    const int shown = qtype == QLatin1String("mc") ? 0 : qtype == QLatin1String("tf") ? 1 : 2;
+    QVERIFY(ed->optqtype[shown]->isChecked());
+    QCOMPARE(ed->pMulti->isHidden(), shown != 0);
+    QCOMPARE(ed->pTF->isHidden(), shown != 1);
+    QCOMPARE(ed->pEssay->isHidden(), shown != 2);
+    if (typed) {
+        QCOMPARE(f.stored(path, 1, QField::A).isNull(), !answersKept);
+        QCOMPARE(f.stored(path, 1, QField::E).isNull(), !answersKept);
+        QCOMPARE(ed->txtA->toPlainText().isEmpty(), !answersKept);
+        QCOMPARE(f.stored(path, 1, QField::Correct).toString(),
+                 answersKept ? QStringLiteral("C") : QStringLiteral("s"));
+    }
+    const QVariant spaceStored = f.stored(path, 1, QField::SpaceAns);
+    QCOMPARE(spaceStored.isNull(), spaceAfter.isNull());
+    QCOMPARE(spaceStored.toDouble(), spaceAfter.toDouble());
+    QCOMPARE(ed->txtSpaceAns->text(), ed->questionSet().text(QField::SpaceAns));
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestFrmEdit::answerButtonsSaveAtOnce() {
+    Fixture f;
+    const QString path = f.makeBank(1, Fixture::multipleChoice);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    QVERIFY(ed->optCorr[2]->isChecked());
+
+    ed->optCorr[3]->click();
+    QCOMPARE(f.stored(path, 1, QField::Correct).toString(), QStringLiteral("D"));
+
+    f.ui.answer(Answer::Ok);
+    ed->optqtype[1]->click();
+    QVERIFY(!ed->optTF[0]->isChecked() && !ed->optTF[1]->isChecked()); // "D" is neither
+    ed->optTF[0]->click();
+    QCOMPARE(f.stored(path, 1, QField::Correct).toString(), QStringLiteral("A"));
+    QCOMPARE(f.stored(path, 1, QField::A).toString(), QStringLiteral("True"));
+    QCOMPARE(f.stored(path, 1, QField::B).toString(), QStringLiteral("False"));
+    QVERIFY(f.stored(path, 1, QField::C).isNull());
+    QCOMPARE(ed->txtA->toPlainText(), QStringLiteral("True"));
+    ed->optTF[1]->click();
+    QCOMPARE(f.stored(path, 1, QField::Correct).toString(), QStringLiteral("B"));
+    QVERIFY(ed->optTF[1]->isChecked());
+}
+
+// ---- Edits and saving ---------------------------------------------------------------------------
+
+void TestFrmEdit::editsReachTheFile_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("next record") << "next";
+    QTest::newRow("Close button") << "close";
+    QTest::newRow("Close File menu") << "closefile";
+    QTest::newRow("main window closes") << "main";
+}
+
+void TestFrmEdit::editsReachTheFile() {
+    QFETCH(QString, leave);
+    Fixture f;
+    const QString path = f.makeBank(2, Fixture::multipleChoice);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+
+    typeInto(ed->txtQuestion, QStringLiteral(" revised"));
+    typeInto(ed->txtB, QStringLiteral("!"));
+
+    if (leave == QLatin1String("next")) {
+        ed->Data1->cmdNext->click();
+        QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
+        QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 2"));
+    } else {
+        if (leave == QLatin1String("close")) {
+            f.ui.answer(Answer::Ok);
+            ed->cmdExit->click();
+            QCOMPARE(f.ui.lastMessage(), text(Mditb::kClosingQuestion));
+        } else if (leave == QLatin1String("closefile")) {
+            ed->mnuCloseFile->trigger();
+            QTRY_VERIFY(!f.state.hasFile());
+        } else {
+            f.w->close();
+        }
+        // The closing duties.
+        QVERIFY(!f.ed());
+        QVERIFY(!f.state.hasFile());
+        QVERIFY(f.state.windowMode.isEmpty());
+        QVERIFY(!f.state.editorReady);
+        QVERIFY(f.w->lblCurrentTest->text().isEmpty());
+        QVERIFY(f.w->lblsort->text().isEmpty());
+        QCOMPARE(RecentFiles::load(f.dirs.paths.settingsFile()).paths(), QStringList{path});
+        QCOMPARE(f.menuBarTitles(),
+                 (QStringList{QStringLiteral("&File"), QStringLiteral("&Options"),
+                              QStringLiteral("&Help")}));
+    }
+    QCOMPARE(f.stored(path, 1, QField::Question).toString(), QStringLiteral("Question 1 revised"));
+    QCOMPARE(f.stored(path, 1, QField::B).toString(), QStringLiteral("answer 2!"));
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestFrmEdit::numberBoxHoldingTextLosesNothing() {
+    Fixture f;
+    const QString path = f.makeBank(2, [](QuestionSet& set, int) {
+        set.setValue(QField::QType, QStringLiteral("sa"));
+        set.setValue(QField::SpaceAns, 2.5);
+    });
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("2.5"));
+
+    ed->txtSpaceAns->clear();
+    typeInto(ed->txtSpaceAns, QStringLiteral("two"));
+    typeInto(ed->txtReqPts, QStringLiteral("[osmosis]"));
+    ed->Data1->cmdNext->click();
+
+    // The engine's text, and nothing moved or lost.
+    QString expected;
+    try {
+        QuestionSet probe(path);
+        probe.refresh();
+        probe.setValue(QField::SpaceAns, QStringLiteral("two"));
+        probe.save();
+    } catch (const DbError& e) {
+        expected = e.message();
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(f.ui.lastMessage(), expected);
+    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2"));
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("two"));
+    QCOMPARE(ed->txtReqPts->toPlainText(), QStringLiteral("[osmosis]"));
+
+    // Closing cannot save either: it asks, and Cancel keeps the editor open.
+    f.ui.answer(Answer::Ok).answer(Answer::Cancel);
+    ed->cmdExit->click();
+    QVERIFY(f.ui.lastMessage().startsWith(expected));
+    QVERIFY(f.ui.lastMessage().endsWith(text(FrmEdit::kDiscardOnClose)));
+    QCOMPARE(f.ed(), ed);
+    QVERIFY(f.state.hasFile());
+
+    // Mended, the move saves both boxes.
+    ed->txtSpaceAns->clear();
+    typeInto(ed->txtSpaceAns, QStringLiteral("3"));
+    ed->Data1->cmdNext->click();
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
+    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(3.0));
+    QCOMPARE(f.stored(path, 1, QField::ReqComp).toString(), QStringLiteral("[osmosis]"));
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestFrmEdit::overlongTextIsCutWithAMessage() {
+    Fixture f;
+    const QString path = f.makeBank(1, Fixture::multipleChoice);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    QCOMPARE(ed->txtQuestion->property("maxLength").toInt(), questionbank::kQuestionTextMax);
+    QCOMPARE(ed->txtA->property("maxLength").toInt(), questionbank::kAnswerTextMax);
+    const QString limited = text(FrmEdit::kLengthLimited).arg(questionbank::kAnswerTextMax);
+
+    ed->txtA->showText(QString(200, QLatin1Char('a')));
+    ed->txtA->setFocus();
+    QTRY_VERIFY(ed->txtA->hasFocus());
+    QTextCursor c = ed->txtA->textCursor();
+    c.setPosition(100);
+    ed->txtA->setTextCursor(c);
+
+    // A paste that does not fit: what fits goes in at the cursor, the text
+    // after it stays, and one undo takes the paste back.
+    QGuiApplication::clipboard()->setText(QString(100, QLatin1Char('b')));
+    f.w->pasteCommand();
+    QCOMPARE(ed->txtA->toPlainText(), QString(100, QLatin1Char('a')) +
+                                          QString(55, QLatin1Char('b')) +
+                                          QString(100, QLatin1Char('a')));
+    QCOMPARE(f.ui.lastMessage(), limited);
+    ed->txtA->undo();
+    QCOMPARE(ed->txtA->toPlainText(), QString(200, QLatin1Char('a')));
+
+    // Typing at the limit is refused with the same message.
+    ed->txtA->showText(QString(254, QLatin1Char('a')));
+    ed->txtA->moveCursor(QTextCursor::End);
+    f.ui.calls.clear();
+    QTest::keyClicks(ed->txtA, QStringLiteral("xy"));
+    QCOMPARE(ed->txtA->toPlainText(), QString(254, QLatin1Char('a')) + QLatin1Char('x'));
+    QCOMPARE(f.ui.messages(), QStringList{limited});
+
+    QVERIFY(ed->saveRecord());
+    QCOMPARE(f.stored(path, 1, QField::A).toString().size(), questionbank::kAnswerTextMax);
+}
+
+// ---- Preferences and thumbnail ------------------------------------------------------------------
+
+void TestFrmEdit::preferencesHideThumbnailAndTests_data() {
+    QTest::addColumn<int>("noThumbnail");
+    QTest::addColumn<int>("noTestList");
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("show both") << 0 << 0 << false;
+    QTest::newRow("no thumbnail") << -1 << 0 << false;
+    QTest::newRow("no test list") << 0 << -1 << false;
+    QTest::newRow("neither") << -1 << -1 << false;
+    QTest::newRow("record unreadable") << 0 << 0 << true;
+}
+
+void TestFrmEdit::preferencesHideThumbnailAndTests() {
+    QFETCH(int, noThumbnail);
+    QFETCH(int, noTestList);
+    QFETCH(bool, unreadable);
+    Fixture f;
+    const QString picture = f.dirs.file(QStringLiteral("cell.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(picture));
+    const QString path = f.makeBank(1, [&](QuestionSet& set, int) {
+        set.setValue(QField::PicName, picture);
+        set.database().exec(
+            QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (1, 'Unit 1')"));
+    });
+    const QString prefsPath = f.dirs.paths.prefsRecord();
+    QFile::remove(prefsPath);
+    if (unreadable) {
+        QVERIFY(QDir().mkpath(prefsPath)); // a folder where the record should be
+    } else {
+        PrefsRecord prefs;
+        prefs.noThumbnail = qint16(noThumbnail);
+        prefs.noTestList = qint16(noTestList);
+        prefs.save(prefsPath);
+    }
+
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    QVERIFY(ed);
+    if (unreadable) {
+        QCOMPARE(f.ui.messages().size(), 1);
+        QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
+    } else {
+        QVERIFY(f.ui.messages().isEmpty());
+    }
+    QCOMPARE(ed->Image1->isHidden(), noThumbnail != 0);
+    QCOMPARE(ed->lblViewPicture->isHidden(), noThumbnail != 0);
+    QCOMPARE(ed->Image1->pixmap().isNull(), noThumbnail != 0);
+    QCOMPARE(ed->lstTests->isHidden(), noTestList != 0);
+    QCOMPARE(ed->lblCurrentTests->isHidden(), noTestList != 0);
+    QCOMPARE(ed->lstTests->count(), noTestList != 0 ? 0 : 1);
+    QCOMPARE(ed->lblOptions->text(), QStringLiteral(" Current Options:"));
+    QCOMPARE(ed->lblOptPictures->text(), noThumbnail ? QStringLiteral("   Do Not Show Pictures")
+                                                     : QStringLiteral("   Show Pictures"));
+    QCOMPARE(ed->lblOptTests->text(),
+             noTestList ? QStringLiteral("   Do Not Show Tests") : QStringLiteral("   Show Tests"));
+}
+
+void TestFrmEdit::thumbnailShowsPictureOrEmptyFrame_data() {
+    QTest::addColumn<QString>("picture"); // file name in the test folder; empty for none
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("picture") << "cell.png" << QByteArray() << true;
+    QTest::newRow("no picture") << "" << QByteArray() << false;
+    QTest::newRow("missing file") << "gone.bmp" << QByteArray() << false;
+    QTest::newRow("not a picture") << "list.bmp" << QByteArray("eggs, milk") << false;
+    QTest::newRow("a folder") << "folder.bmp" << QByteArray() << false;
+}
+
+void TestFrmEdit::thumbnailShowsPictureOrEmptyFrame() {
+    QFETCH(QString, picture);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shown);
+    Fixture f;
+    const QString file = picture.isEmpty() ? QString() : f.dirs.file(picture);
+    if (picture == QLatin1String("cell.png")) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(file));
+    } else if (!content.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    } else if (picture == QLatin1String("folder.bmp")) {
+        QVERIFY(QDir().mkpath(file));
+    }
+    const QString path = f.makeBank(2, [&](QuestionSet& set, int i) {
+        if (i == 1 && !file.isEmpty())
+            set.setValue(QField::PicName, file);
+    });
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    QCOMPARE(!ed->Image1->pixmap().isNull(), shown);
+    QVERIFY(f.ui.messages().isEmpty()); // browsing is not interrupted
+
+    // Moving on empties the thumbnail.
+    ed->Data1->cmdNext->click();
+    QVERIFY(ed->Image1->pixmap().isNull());
+}
+
+// ---- Closing, order, print entry ----------------------------------------------------------------
+
+void TestFrmEdit::closeAsksAndCancelKeepsFile() {
+    Fixture f;
+    const QString path = f.makeBank(1);
+    f.open(path);
+    f.ui.answer(Answer::Cancel);
+    f.ed()->cmdExit->click();
+    QCOMPARE(f.ui.lastMessage(), text(Mditb::kClosingQuestion));
+    QVERIFY(f.ed());
+    QCOMPARE(f.state.currentFile, path);
+    QCOMPARE(f.state.windowMode, QStringLiteral("edit"));
+    // No settings file until the editor closes with a path in the list.
+    QVERIFY(!QFile::exists(f.dirs.paths.settingsFile()));
+}
+
+void TestFrmEdit::applyOrderTakesTestAndSort() {
+    Fixture f;
+    const QString path = f.makeBank(6, [](QuestionSet& set, int i) {
+        if (i % 2 == 0)
+            set.database().exec(
+                QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (?, 'Even')"),
+                {set.currentDbq()});
+        set.setValue(QField::RefCode, QString(QChar(u'z' - i)));
+    });
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    ed->Data1->cmdLast->click();
+
+    f.state.baseTestName = QStringLiteral("Even");
+    f.state.baseQuery = testBaseQuery();
+    f.state.currentTest = QStringLiteral("Even");
+    f.state.sortClause = QString::fromLatin1(kSortOptions[3].clause);
+    f.state.sortDescription = QString::fromLatin1(kSortOptions[3].description);
+    f.w->applyOrder();
+
+    QCOMPARE(ed->questionSet().identifiers(), (QList<qint64>{6, 4, 2}));
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 3"));
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 6"));
+    QCOMPARE(f.state.recordSource, testBaseQuery() + f.state.sortClause);
+    QCOMPARE(f.w->lblsort->text(), QString::fromLatin1(kSortOptions[3].description));
+    QCOMPARE(f.w->lblCurrentTest->text(), QStringLiteral("Even"));
+
+    // An order not in the fixed list is refused; the set keeps what it showed.
+    f.state.sortClause = QStringLiteral(" order by Question.Question; DROP TABLE QTest");
+    QVERIFY_THROWS_EXCEPTION(DbError, f.w->applyOrder());
+    QCOMPARE(ed->questionSet().sortClause(), QString::fromLatin1(kSortOptions[3].clause));
+    ed->questionSet().refresh();
+    QCOMPARE(ed->questionSet().identifiers(), (QList<qint64>{6, 4, 2}));
+}
+
+void TestFrmEdit::printEntrySavesPendingEdit() {
+    Fixture f;
+    const QString path = f.makeBank(2);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    ed->Data1->cmdNext->click();
+    typeInto(ed->txtQuestion, QStringLiteral("?"));
+
+    ed->cmdPrint->click();
+
+    QCOMPARE(f.stored(path, 2, QField::Question).toString(), QStringLiteral("Question 2?"));
+    QVERIFY(!ed->questionSet().isDirty());
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2")); // the set was read again
+    QVERIFY(f.ui.lastMessage().endsWith(QStringLiteral(" is not available yet.")));
+}
+
+// ---- Clipboard
+// ---------------------------------------------------------------------------------------
+
+void TestFrmEdit::clipboardWithoutFileLeavesClipboard() {
+    Fixture f;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("keep me"));
+    f.show();
+    // The toolbar's Cut, Copy and Paste.
+    for (int button = 1; button <= 3; ++button) {
+        const QPoint at((button - 1) * 24 + 10, 12);
+        QTest::mousePress(f.w->pctEdit, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(f.w->pctEdit, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(f.ui.messages(), QStringList(3, text(Mditb::kPleaseOpenFile)));
+    QCOMPARE(clipboard->text(), QStringLiteral("keep me"));
+}
+
+void TestFrmEdit::clipboardOnFocusedBox() {
+    Fixture f;
+    const QString path = f.makeBank(1);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto select = [ed](int from, int to) {
+        QTextCursor c = ed->txtQuestion->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        ed->txtQuestion->setTextCursor(c);
+    };
+    ed->txtQuestion->setFocus();
+    QTRY_VERIFY(ed->txtQuestion->hasFocus());
+
+    // Copy: "Question" of "Question 1".
+    clipboard->setText(QStringLiteral("old"));
+    select(0, 8);
+    ed->mnuCopy->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("Question"));
+    // Copy with nothing selected empties the clipboard.
+    select(3, 3);
+    f.w->copyCommand();
+    QVERIFY(clipboard->text().isEmpty());
+
+    // Cut " 1", then paste it at the start.
+    select(8, 10);
+    ed->mnuCut->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral(" 1"));
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question"));
+    select(0, 0);
+    ed->mnuPaste->trigger();
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral(" 1Question"));
+
+    // Paste with an empty clipboard removes the selection.
+    clipboard->clear();
+    select(0, 2);
+    f.w->pasteCommand();
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question"));
+
+    // The single-line box works the same way.
+    ed->optqtype[2]->click();
+    ed->txtSpaceAns->setFocus();
+    QTRY_VERIFY(ed->txtSpaceAns->hasFocus());
+    clipboard->setText(QStringLiteral("1.5"));
+    ed->txtSpaceAns->selectAll();
+    f.w->pasteCommand();
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("1.5"));
+
+    // The edits went into the record like typing.
+    QVERIFY(ed->saveRecord());
+    QCOMPARE(f.stored(path, 1, QField::Question).toString(), QStringLiteral("Question"));
+    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(1.5));
+
+    // A control without text says so and leaves the clipboard alone.
+    ed->cmdInsert->setFocus();
+    QTRY_VERIFY(ed->cmdInsert->hasFocus());
+    f.w->copyCommand();
+    QCOMPARE(f.ui.lastMessage(), text(Mditb::kNoTextBox));
+    QCOMPARE(clipboard->text(), QStringLiteral("1.5"));
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+// ---- Side windows, tips
+// ----------------------------------------------------------------------------
+
+void TestFrmEdit::sideWindowsCloseWithEditor() {
+    Fixture f;
+    const QString picture = f.dirs.file(QStringLiteral("cell.png"));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    const QString path = f.makeBank(
+        2, [&](QuestionSet& set, int i) { set.setValue(QField::PicName, i == 1 ? picture : " "); });
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+
+    // Double-click on the thumbnail: the picture viewer, unless the name is blank.
+    doubleClick(ed->Image1);
+    QTRY_VERIFY(f.w->findChild<FrmViewpic*>());
+    QPointer<FrmViewpic> viewer = f.w->findChild<FrmViewpic*>();
+    QVERIFY(viewer->isVisible() && viewer->isModal());
+    QCOMPARE(viewer->picturePath(), picture);
+    viewer->close();
+    QTRY_VERIFY(!viewer);
+    ed->Data1->cmdNext->click();
+    doubleClick(ed->Image1);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.w->findChild<FrmViewpic*>());
+    ed->Data1->cmdFirst->click();
+
+    ed->cmdNotes->click();
+    QPointer<FrmNote> notes = f.w->findChild<FrmNote*>();
+    QVERIFY(notes);
+    QVERIFY(qobject_cast<QMdiSubWindow*>(notes->parentWidget())); // inside the main window
+    ed->cmdTable->click();
+    QPointer<FrmGridQ> table = f.w->findChild<FrmGridQ*>();
+    QVERIFY(table && table->isVisible() && table->isModal());
+    table->close();
+    ed->cmdPicture->click();
+    QPointer<FrmPicedit> pictureWindow = f.w->findChild<FrmPicedit*>();
+    QVERIFY(pictureWindow && pictureWindow->isVisible() && pictureWindow->isModal());
+
+    ed->mnuCloseFile->trigger();
+    QTRY_VERIFY(!f.state.hasFile());
+    QTRY_VERIFY(!notes && !table && !pictureWindow);
+    QTRY_VERIFY(f.w->mdiArea->subWindowList().isEmpty());
+}
+
+void TestFrmEdit::tipsFollowPointer() {
+    Fixture f;
+    f.open(f.makeBank(1));
+    f.show();
+    FrmEdit* ed = f.ed();
+    QCOMPARE(ed->lblBut->text(), QStringLiteral("Tips"));
+
+    QTest::mouseMove(ed->cmdNotes);
+    QTRY_COMPARE(ed->lblBut->text(), QStringLiteral("Add References and Notes"));
+    QTest::mouseMove(ed->cmdManTest);
+    QTRY_COMPARE(ed->lblBut->text(), QStringLiteral("Add/Del, Select tests, add question to test"));
+
+    f.w->lblTip->setText(QStringLiteral("Open"));
+    QTest::mouseMove(ed, ed->lblOptions->geometry().center());
+    QTRY_VERIFY(ed->lblBut->text().isEmpty());
+    QVERIFY(f.w->lblTip->text().isEmpty());
+}
+
+QTEST_MAIN(TestFrmEdit)
+#include "tst_frmedit.moc"
