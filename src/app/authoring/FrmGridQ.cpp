@@ -1,5 +1,7 @@
 #include "authoring/FrmGridQ.h"
 
+#include "common/Centring.h"
+
 #include "data/DbError.h"
 
 #include <QHBoxLayout>
@@ -59,6 +61,7 @@ void GridDataBar::setCaption(const QString& caption) {
 
 FrmGridQ::FrmGridQ(QuestionSet& editorSet, UserInteraction& ui, QWidget* parent)
     : QDialog(parent), m_set(editorSet), m_ui(ui) {
+    centreOnFirstShow(this);
     setObjectName(QStringLiteral("frmGridQ"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setModal(true);
@@ -161,18 +164,6 @@ void FrmGridQ::paintEvent(QPaintEvent* event) {
 void FrmGridQ::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     placeControls();
-}
-
-void FrmGridQ::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (const QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void FrmGridQ::updateCaption() {

@@ -73,7 +73,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void placeControls();
@@ -84,7 +83,6 @@ private:
     QuestionSet& m_set;
     UserInteraction& m_ui;
     QuestionTable* m_table = nullptr;
-    bool m_centred = false;
 };
 
 } // namespace tobrin

@@ -1,5 +1,7 @@
 #include "authoring/FrmNote.h"
 
+#include "common/Centring.h"
+
 #include "data/DateFormats.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
@@ -36,6 +38,7 @@ QLabel* caption(const char* text, QWidget* buddy, QWidget* parent) {
 
 FrmNote::FrmNote(QuestionSet& set, UserInteraction& ui, QWidget* parent)
     : QWidget(parent), m_set(set), m_ui(ui) {
+    centreOnFirstShow(this);
     setObjectName(QStringLiteral("frmNote"));
     setWindowTitle(QLatin1String(kCaption));
 
@@ -150,33 +153,6 @@ bool FrmNote::event(QEvent* e) {
         }
     }
     return QWidget::event(e);
-}
-
-void FrmNote::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (!m_centred) {
-        m_centred = true;
-        // After the MDI area has placed the subwindow.
-        QMetaObject::invokeMethod(this, &FrmNote::centre, Qt::QueuedConnection);
-    }
-}
-
-void FrmNote::centre() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (QMdiArea* area = sub->mdiArea()) {
-            QRect r = sub->geometry();
-            r.moveCenter(area->viewport()->rect().center());
-            sub->move(std::max(0, r.left()), std::max(0, r.top()));
-        }
-        return;
-    }
-    if (isWindow()) {
-        if (const QScreen* s = screen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
-        }
-    }
 }
 
 } // namespace tobrin

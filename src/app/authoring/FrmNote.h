@@ -46,17 +46,14 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void limitLength(QPlainTextEdit* box);
-    void centre();
 
     QuestionSet& m_set;
     UserInteraction& m_ui;
     qint64 m_dbq = 0;
     QVariant m_dateUpd; // stored as read; the box shows it in the display form
-    bool m_centred = false;
     bool m_trimming = false;
 };
 

@@ -1,5 +1,7 @@
 #include "authoring/FrmPicedit.h"
 
+#include "common/Centring.h"
+
 #include "authoring/FrmPrtsize.h"
 #include "authoring/PictureViewers.h"
 #include "authoring/QuestionEditing.h"
@@ -36,6 +38,7 @@ QLineEdit* lineBox(const char* name, int maxLength, QWidget* parent) {
 
 FrmPicedit::FrmPicedit(QuestionSet& set, ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QDialog(parent), m_set(set), m_state(state), m_ui(ui) {
+    centreOnFirstShow(this);
     setObjectName(QStringLiteral("frmPicedit"));
     setWindowTitle(QLatin1String(kCaption));
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
@@ -162,22 +165,6 @@ void FrmPicedit::save() {
     }
     emit saved();
     accept();
-}
-
-void FrmPicedit::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!m_centred) {
-        m_centred = true;
-        centre();
-    }
-}
-
-void FrmPicedit::centre() {
-    if (const QScreen* s = screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
 }
 
 } // namespace tobrin

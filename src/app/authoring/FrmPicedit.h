@@ -56,16 +56,10 @@ signals:
     // The question's picture fields were written ("&Save " or "&Delete Pic").
     void saved();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void centre();
-
     QuestionSet& m_set;
     ProgramState& m_state;
     UserInteraction& m_ui;
-    bool m_centred = false;
 };
 
 } // namespace tobrin

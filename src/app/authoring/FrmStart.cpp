@@ -1,5 +1,7 @@
 #include "authoring/FrmStart.h"
 
+#include "common/Centring.h"
+
 #include "authoring/Mditb.h"
 #include "authoring/PasswordGate.h"
 
@@ -14,6 +16,7 @@ namespace tobrin {
 
 FrmStart::FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent), m_state(state), m_ui(ui) {
+    centreOnFirstShow(this);
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("Tobrin"));
 
@@ -54,23 +57,6 @@ FrmStart::FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent)
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
 
     resize(760, 440);
-}
-
-void FrmStart::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_centred) {
-        centreOnScreen();
-        m_centred = true;
-    }
-}
-
-void FrmStart::centreOnScreen() {
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 void FrmStart::closeEvent(QCloseEvent* event) {

@@ -41,17 +41,14 @@ signals:
     void closed();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void centreOnScreen();
     void comeBack();
 
     ProgramState& m_state;
     UserInteraction& m_ui;
     QPointer<Mditb> m_main;
-    bool m_centred = false;
 };
 
 } // namespace tobrin

@@ -1,5 +1,7 @@
 #include "authoring/Frmopts.h"
 
+#include "common/Centring.h"
+
 #include "authoring/PrintPreferences.h"
 #include "data/DbError.h"
 
@@ -45,6 +47,7 @@ void setStored(QLineEdit* box, const QString& text) {
 Frmopts::Frmopts(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_state(state),
       m_ui(ui) {
+    centreOnFirstShow(this);
     using namespace printprefs;
     setObjectName(QStringLiteral("frmopts"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -137,18 +140,6 @@ void Frmopts::fill() {
         List1->setCurrentItem(matches.first());
     else
         List1->setCurrentRow(-1);
-}
-
-void Frmopts::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (const QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void Frmopts::updateCommand() {

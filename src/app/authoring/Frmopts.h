@@ -43,16 +43,12 @@ public:
     // keeps the window open with nothing written.
     void updateCommand();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void fill();
 
     ProgramState& m_state;
     UserInteraction& m_ui;
     PrefsRecord m_record; // as read: its reserved text and original bytes are written back
-    bool m_centred = false;
 };
 
 } // namespace tobrin

@@ -1,5 +1,7 @@
 #include "authoring/SortForm.h"
 
+#include "common/Centring.h"
+
 #include "data/DbError.h"
 
 #include <QGroupBox>
@@ -15,6 +17,7 @@ SortForm::SortForm(ProgramState& state, UserInteraction& ui, std::function<void(
                    QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_state(state),
       m_ui(ui), m_applyOrder(std::move(applyOrder)) {
+    centreOnFirstShow(this);
     setObjectName(QStringLiteral("SortForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
 
@@ -46,23 +49,6 @@ SortForm::SortForm(ProgramState& state, UserInteraction& ui, std::function<void(
         m_closing = true;
         QTimer::singleShot(0, this, &QWidget::close);
     }
-}
-
-void SortForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_centred && !m_closing) {
-        centreOnScreen();
-        m_centred = true;
-    }
-}
-
-void SortForm::centreOnScreen() {
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 void SortForm::chooseOption(int index) {

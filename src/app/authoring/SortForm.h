@@ -39,17 +39,11 @@ public:
     // and the window closes.
     void sortCommand();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void centreOnScreen();
-
     ProgramState& m_state;
     UserInteraction& m_ui;
     std::function<void()> m_applyOrder;
     bool m_closing = false;
-    bool m_centred = false;
 };
 
 } // namespace tobrin
