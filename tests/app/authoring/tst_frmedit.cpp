@@ -9,6 +9,7 @@
 #include "data/DbError.h"
 #include "data/PrefsRecord.h"
 #include "data/QuestionBank.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -35,25 +36,15 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 using Answer = UserInteraction::Answer;
 
 namespace {
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-struct Fixture {
-    TempAppDirs dirs;
-    ProgramState state;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<Mditb> w;
 
-    Fixture() {
-        bootstrapAppDirectory(dirs.paths);
-        state.paths = dirs.paths;
-        w = std::make_unique<Mditb>(state, ui);
-    }
+    Fixture() { w = std::make_unique<Mditb>(state, ui); }
 
     // A question bank with `n` questions "Question i"; `edit` may change each
     // one further (it is current in `set`).

@@ -2,6 +2,7 @@
 #include "authoring/QuestionSet.h"
 #include "authoring/SortOrders.h"
 #include "data/QuestionBank.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -22,14 +23,11 @@ namespace {
 
 // A question bank of 12 questions "Question i" (DBQ i); the even ones belong to
 // the test "Unit 1". The editor's set is limited to that test, in Scramble 1 order.
-struct Fixture {
-    TempAppDirs dirs;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<QuestionSet> set;
     std::unique_ptr<FrmGridQ> w;
 
     Fixture() {
-        bootstrapAppDirectory(dirs.paths);
         const QString path = dirs.file(QStringLiteral("bank.tbd"));
         questionbank::createFromShell(dirs.paths.templateShell(), path);
         set = std::make_unique<QuestionSet>(path);

@@ -3,6 +3,7 @@
 #include "data/AppPaths.h"
 #include "data/DateFormats.h"
 #include "data/QuestionBank.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -17,20 +18,18 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 
 namespace {
 
 const QDateTime kAdded(QDate(2026, 3, 14), QTime(21, 5));
 
 // A file with two questions: 1 has notes and no reference, 2 has both.
-struct Fixture {
-    TempAppDirs dirs;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<QuestionSet> set;
     QString file;
 
     Fixture() {
-        bootstrapAppDirectory(dirs.paths);
         file = dirs.file(QStringLiteral("bank.tbd"));
         questionbank::createFromShell(dirs.paths.templateShell(), file);
         set = std::make_unique<QuestionSet>(file);

@@ -1,5 +1,6 @@
 #include "authoring/Frmopts.h"
 #include "data/PrefsRecord.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -18,19 +19,14 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 
 namespace {
 
-struct Fixture {
-    TempAppDirs dirs;
-    ProgramState state;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<Frmopts> w;
 
-    Fixture() {
-        bootstrapAppDirectory(dirs.paths);
-        state.paths = dirs.paths;
-    }
+    Fixture() {}
     QString prefsFile() const { return state.paths.prefsRecord(); }
     void open() {
         w = std::make_unique<Frmopts>(state, ui);

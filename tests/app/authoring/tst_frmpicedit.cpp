@@ -4,6 +4,7 @@
 #include "authoring/PictureViewers.h"
 #include "authoring/QuestionSet.h"
 #include "data/QuestionBank.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -17,6 +18,7 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 
 namespace {
 
@@ -24,16 +26,11 @@ const QString kOldPic = QStringLiteral("/pictures/cell.bmp");
 
 // A file whose question 1 has a picture printed 1.5 high and 2 wide; a red
 // bitmap exactly 1 inch high and 2 inches wide (127 dpi) beside it.
-struct Fixture {
-    TempAppDirs dirs;
-    ProgramState state;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<QuestionSet> set;
     QString picture;
 
     Fixture() {
-        bootstrapAppDirectory(dirs.paths);
-        state.paths = dirs.paths;
         const QString file = dirs.file(QStringLiteral("bank.tbd"));
         questionbank::createFromShell(dirs.paths.templateShell(), file);
         state.currentFile = file;

@@ -2,6 +2,7 @@
 #include "authoring/Mditb.h"
 #include "authoring/PasswordGate.h"
 #include "data/InstructorPassword.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -12,22 +13,14 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 
 namespace {
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-struct Fixture {
-    TempAppDirs dirs;
-    ProgramState state;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<FrmStart> start;
 
     Fixture() {
-        bootstrapAppDirectory(dirs.paths);
-        state.paths = dirs.paths;
         InstructorPassword(dirs.paths.passwordFile()).set(QStringLiteral("chalk"));
         start = std::make_unique<FrmStart>(state, ui);
         start->show();

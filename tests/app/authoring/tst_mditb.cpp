@@ -5,6 +5,7 @@
 #include "authoring/SortForm.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -23,23 +24,15 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 
 namespace {
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-struct Fixture {
-    TempAppDirs dirs;
-    ProgramState state;
-    ScriptedInteraction ui;
+struct Fixture : test::AppFixture {
     std::unique_ptr<Mditb> w;
 
     // The window loads at once unless asked to wait (to prepare the settings file first).
     explicit Fixture(bool startWindow = true) {
-        bootstrapAppDirectory(dirs.paths);
-        state.paths = dirs.paths;
         if (startWindow)
             start();
     }

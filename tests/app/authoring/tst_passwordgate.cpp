@@ -1,5 +1,6 @@
 #include "authoring/PasswordGate.h"
 #include "data/InstructorPassword.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -8,12 +9,9 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 
-namespace {
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-} // namespace
+namespace {} // namespace
 
 class TestPasswordGate : public QObject {
     Q_OBJECT

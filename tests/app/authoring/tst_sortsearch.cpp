@@ -4,6 +4,7 @@
 #include "authoring/SortOrders.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
+#include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -17,25 +18,17 @@
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
+using tobrin::test::text;
 using Answer = UserInteraction::Answer;
 
 namespace {
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
 // A question bank with the given question texts (DBQ 1, 2, ... in that order);
 // the questions at even positions (DBQ 2, 4, ...) belong to the test "Unit 1".
-struct Bank {
-    TempAppDirs dirs;
-    ProgramState state;
-    ScriptedInteraction ui;
+struct Bank : test::AppFixture {
     std::unique_ptr<QuestionSet> set;
 
     explicit Bank(const QStringList& questions) {
-        bootstrapAppDirectory(dirs.paths);
-        state.paths = dirs.paths;
         state.currentFile = dirs.file(QStringLiteral("bank.tbd"));
         questionbank::createFromShell(dirs.paths.templateShell(), state.currentFile);
         set = std::make_unique<QuestionSet>(state.currentFile);
