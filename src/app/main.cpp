@@ -7,29 +7,60 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tobrin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tobrin"));
-    QApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));
+namespace {
 
-    QCommandLineParser parser;
+struct Options {
+    QCommandLineOption dataDir{
+        QStringLiteral("data-dir"),
+        QStringLiteral("Use DIR as the data folder (template shell, results and options databases, "
+                       "preferences)."),
+        QStringLiteral("DIR")};
+    QCommandLineOption configDir{
+        QStringLiteral("config-dir"),
+        QStringLiteral("Use DIR for the settings file and the instructor password."),
+        QStringLiteral("DIR")};
+};
+
+void describe(QCoreApplication& app, QCommandLineParser& parser, const Options& options) {
+    QCoreApplication::setApplicationName(QStringLiteral("tobrin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));
     parser.setApplicationDescription(
         QStringLiteral("Tobrin: write questions, build and print tests, and give them on screen."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataDir(
-        QStringLiteral("data-dir"),
-        QStringLiteral("Use DIR as the data folder (template shell, results and options databases, "
-                       "preferences)."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption configDir(
-        QStringLiteral("config-dir"),
-        QStringLiteral("Use DIR for the settings file and the instructor password."),
-        QStringLiteral("DIR"));
-    parser.addOption(dataDir);
-    parser.addOption(configDir);
-    parser.process(app);
+    parser.addOption(options.dataDir);
+    parser.addOption(options.configDir);
+    parser.process(app); // prints and exits for --help, --version and unknown options
+}
+
+// --help and --version answer without a display.
+bool wantsTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    Options options;
+    if (wantsTextOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        describe(core, parser, options);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tobrin"));
+    QCommandLineParser parser;
+    describe(app, parser, options);
+    const QCommandLineOption& dataDir = options.dataDir;
+    const QCommandLineOption& configDir = options.configDir;
 
     tobrin::QtInteraction ui;
     tobrin::ProgramState state;
