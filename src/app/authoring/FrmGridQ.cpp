@@ -67,7 +67,8 @@ FrmGridQ::FrmGridQ(QuestionSet& editorSet, UserInteraction& ui, QWidget* parent)
     setModal(true);
 
     // The window's own font (the painted lines) is bold; the controls keep the normal one.
-    const QFont normal = font();
+    QFont normal = font();
+    normal.setBold(false); // explicit, so that the controls do not inherit the bold weight
     QFont bold = normal;
     bold.setBold(true);
     setFont(bold);
