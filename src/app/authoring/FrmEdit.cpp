@@ -783,6 +783,14 @@ void FrmEdit::deleteCommand() {
 // ---- Other windows
 // ----------------------------------------------------------------------------------
 
+template <typename Window, typename Signal>
+void FrmEdit::openModal(Window* window, Signal changed) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, changed, this, &FrmEdit::showRecord);
+    track(window);
+    window->open();
+}
+
 void FrmEdit::notesCommand() {
     if (!saveRecord())
         return;
@@ -806,33 +814,25 @@ void FrmEdit::notesCommand() {
 void FrmEdit::pictureCommand() {
     if (!saveRecord())
         return;
-    auto* picture = new FrmPicedit(*m_set, m_state, m_ui, this);
-    picture->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picture, &FrmPicedit::saved, this, &FrmEdit::showRecord);
-    track(picture);
-    picture->open();
+    openModal(new FrmPicedit(*m_set, m_state, m_ui, this), &FrmPicedit::saved);
 }
 
 void FrmEdit::testsCommand() {
     if (!saveRecord())
         return;
-    notAvailable(QStringLiteral("Test management"));
+    m_main.notAvailable(QStringLiteral("Test management"));
 }
 
 void FrmEdit::tableCommand() {
     if (!saveRecord())
         return;
-    auto* table = new FrmGridQ(*m_set, m_ui, this);
-    table->setAttribute(Qt::WA_DeleteOnClose);
-    connect(table, &FrmGridQ::editorMoved, this, &FrmEdit::showRecord);
-    track(table);
-    table->open();
+    openModal(new FrmGridQ(*m_set, m_ui, this), &FrmGridQ::editorMoved);
 }
 
 void FrmEdit::spellCommand() {
     if (!saveRecord())
         return;
-    notAvailable(QStringLiteral("Spell checking"));
+    m_main.notAvailable(QStringLiteral("Spell checking"));
 }
 
 void FrmEdit::viewPicture() {
@@ -850,7 +850,6 @@ void FrmEdit::viewPicture() {
 }
 
 void FrmEdit::applyOrder() {
-    m_state.recordSource = m_state.baseQuery + m_state.sortClause;
     if (m_set) {
         const QString oldTest = m_set->testName();
         const QString oldClause = m_set->sortClause();
@@ -867,7 +866,6 @@ void FrmEdit::applyOrder() {
         }
         showRecord();
     }
-    m_main.showStateLabels();
 }
 
 void FrmEdit::track(QWidget* window) {
@@ -877,10 +875,6 @@ void FrmEdit::track(QWidget* window) {
 
 void FrmEdit::showFailure(const QString& message) {
     m_ui.error(message);
-}
-
-void FrmEdit::notAvailable(const QString& what) {
-    m_ui.inform(what + QStringLiteral(" is not available yet."));
 }
 
 // ---- Pointer, pop-up menu

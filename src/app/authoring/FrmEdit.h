@@ -70,10 +70,9 @@ public:
     // Saves the edits pending on the current question; a failure is shown and
     // false returned (the edits stay on screen).
     bool saveRecord();
-    // Apply order: record source = base query + sort clause; the set takes the
-    // program state's test limit and sort clause, is read again and shows its
-    // first question; the main window's labels show the current test and the
-    // sort description. Throws DbError (the caller shows it); the set then
+    // The editor's part of applying an order (Mditb::applyOrder): the set takes
+    // the program state's test limit and sort clause, is read again and shows
+    // its first question. Throws DbError (the caller shows it); the set then
     // keeps its old source.
     void applyOrder();
 
@@ -177,7 +176,9 @@ private:
     void clearTips();
     // Keeps a window opened from here, to be closed with the editor.
     void track(QWidget* window);
-    void notAvailable(const QString& what);
+    // Opens a modal side window that deletes itself when closed; `changed` is
+    // its signal after which the editor shows the current record again.
+    template <typename Window, typename Signal> void openModal(Window* window, Signal changed);
 
     bool saveBeforeClosing();
     void runClosingDuties();

@@ -497,11 +497,9 @@ FrmEdit* Mditb::editor() const {
 }
 
 void Mditb::applyOrder() {
-    if (FrmEdit* ed = editor()) {
-        ed->applyOrder();
-        return;
-    }
     m_state.recordSource = m_state.baseQuery + m_state.sortClause;
+    if (FrmEdit* ed = editor())
+        ed->applyOrder();
     showStateLabels();
 }
 

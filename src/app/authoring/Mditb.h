@@ -117,6 +117,8 @@ public:
     void copyCommand();
     void pasteCommand();
     void showHelp();
+    // The honest message of a window that is not built yet.
+    void notAvailable(const QString& what);
     void changePassword();
 
     HelpWindow* helpWindow() const { return m_help; }
@@ -139,7 +141,6 @@ private:
     // list and the editor opens on it.
     void takeFile(const QString& path);
     bool askToCloseOpenFile();
-    void notAvailable(const QString& what);
     void showFailure(const std::exception& e);
     // While an inner window with menus of its own (the question editor) is the
     // active one, its menus take the place of the frame's in the menu bar.
