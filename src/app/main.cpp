@@ -13,12 +13,11 @@ struct Options {
     QCommandLineOption dataDir{
         QStringLiteral("data-dir"),
         QStringLiteral("Use DIR as the data folder (template shell, results and options databases, "
-                       "preferences)."),
+                       "preferences, instructor password)."),
         QStringLiteral("DIR")};
-    QCommandLineOption configDir{
-        QStringLiteral("config-dir"),
-        QStringLiteral("Use DIR for the settings file and the instructor password."),
-        QStringLiteral("DIR")};
+    QCommandLineOption configDir{QStringLiteral("config-dir"),
+                                 QStringLiteral("Use DIR for the settings file (recent files)."),
+                                 QStringLiteral("DIR")};
 };
 
 void describe(QCoreApplication& app, QCommandLineParser& parser, const Options& options) {

@@ -70,7 +70,7 @@ void FrmStart::enterAuthoring() {
         m_main->activateWindow();
         return;
     }
-    if (!PasswordGate(m_ui, m_state.paths.passwordFile()).enter())
+    if (!PasswordGate(m_ui, m_state.paths).enter())
         return;
 
     hide();

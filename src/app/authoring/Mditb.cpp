@@ -321,11 +321,42 @@ bool Mditb::askToCloseOpenFile() {
     return !m_state.hasFile() || m_ui.confirm(text(kClosingQuestion));
 }
 
+bool Mditb::refuseUnlistable(const QString& path) {
+    if (RecentFiles::canHold(path))
+        return false;
+    m_ui.message(text(kLineBreakInName) + path, UserInteraction::Buttons::Ok,
+                 UserInteraction::Icon::Warning);
+    return true;
+}
+
 void Mditb::takeFile(const QString& path) {
+    if (refuseUnlistable(path))
+        return;
     m_state.currentFile = path;
+    // Only a file the editor really opened goes to the head of the list; one
+    // that failed (missing, foreign, unreadable) leaves the list as it was.
+    if (!openEditor())
+        return;
     m_state.recentFiles.promote(path);
     refreshRecentMenu();
-    openEditor();
+}
+
+bool Mditb::offerToForget(int index) {
+    const QString path = m_state.recentFiles.at(index);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return false;
+    if (m_ui.message(path + text(kNoLongerExists), UserInteraction::Buttons::YesNo,
+                     UserInteraction::Icon::Question) != UserInteraction::Answer::Yes)
+        return true;
+    m_state.recentFiles.remove(index);
+    refreshRecentMenu();
+    try {
+        m_state.recentFiles.save(m_state.paths.settingsFile());
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+    }
+    return true;
 }
 
 // ---- File commands -----------------------------------------------------------
@@ -347,6 +378,8 @@ void Mditb::openCommand() {
                          UserInteraction::Icon::Warning);
             return;
         }
+        if (refuseUnlistable(path))
+            return;
         takeFile(path); // the editor shows the wait pointer while it opens
     } catch (const std::exception& e) {
         closeEditor();
@@ -394,6 +427,9 @@ void Mditb::openRecent(int index) {
         return;
     const QString path = m_state.recentFiles.at(index);
     if (path.isEmpty())
+        return;
+    // A file that is gone is not worth closing the open one for.
+    if (offerToForget(index) || refuseUnlistable(path))
         return;
     if (!askToCloseOpenFile())
         return;
@@ -463,9 +499,9 @@ void Mditb::fileClosed() {
 
 // ---- Windows that open from here -----------------------------------------------
 
-void Mditb::openEditor() {
+bool Mditb::openEditor() {
     if (m_editorWindow && !m_editorWindow->close())
-        return;
+        return false;
     auto* ed = new FrmEdit(m_state, m_ui, *this);
     QMdiSubWindow* sub = mdiArea->addSubWindow(ed);
     sub->setObjectName(QStringLiteral("frmEditWindow"));
@@ -476,10 +512,11 @@ void Mditb::openEditor() {
     // open the file it has said why, and closing it closes the file.
     if (!ed->openFile()) {
         sub->close();
-        return;
+        return false;
     }
     mdiArea->setActiveSubWindow(sub);
     updateMenus();
+    return true;
 }
 
 bool Mditb::closeEditor() {
@@ -651,7 +688,7 @@ void Mditb::showHelp() {
 }
 
 void Mditb::changePassword() {
-    PasswordGate(m_ui, m_state.paths.passwordFile()).change();
+    PasswordGate(m_ui, m_state.paths).change();
 }
 
 // ---- Closing -------------------------------------------------------------------

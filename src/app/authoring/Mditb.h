@@ -39,6 +39,12 @@ public:
     static constexpr const char* kFileFilter = "TB Files (*.tbd)";
     static constexpr const char* kNotTobrinFile = "File may not be a Tobrin file format: ";
     static constexpr const char* kOpenCancelled = "No file was chosen.";
+    // Follows the path of a recent entry whose file is gone.
+    static constexpr const char* kNoLongerExists =
+        " no longer exists.\n\nDo you want to remove it from the list of recent files?";
+    // Followed by the path.
+    static constexpr const char* kLineBreakInName =
+        "This file cannot be opened because its name contains a line break. Rename it first:\n";
     static constexpr const char* kNoTextBox =
         "The control that has the focus holds no text. Click in a text box first.";
 
@@ -94,7 +100,8 @@ public:
     // ---- Windows that open from here -------------------------------------------
     // Opens the question editor on the current file, maximised in the MDI area.
     // When the file cannot be opened the editor says so and closes again.
-    void openEditor();
+    // True when the editor has the file open.
+    bool openEditor();
     // Closes the question editor when a file is open (which runs fileClosed()).
     // False when the editor stayed open: an edit it could not save was kept.
     bool closeEditor();
@@ -140,6 +147,11 @@ private:
     // After a choice of file: it becomes the current file, heads the recent
     // list and the editor opens on it.
     void takeFile(const QString& path);
+    // A path that the recent-files list cannot hold is refused with a message.
+    bool refuseUnlistable(const QString& path);
+    // When the file of recent entry `index` no longer exists: says so, offers
+    // to remove the entry and returns true.
+    bool offerToForget(int index);
     bool askToCloseOpenFile();
     void showFailure(const std::exception& e);
     // While an inner window with menus of its own (the question editor) is the

@@ -5,8 +5,32 @@
 
 namespace tobrin {
 
-PasswordGate::PasswordGate(UserInteraction& ui, const QString& storePath)
-    : m_ui(ui), m_store(storePath) {}
+PasswordGate::PasswordGate(UserInteraction& ui, const AppPaths& paths)
+    : m_ui(ui), m_store(paths.passwordFile(), paths.oldPasswordFile()) {}
+
+std::optional<bool> PasswordGate::isSet() {
+    try {
+        return m_store.isSet();
+    } catch (const DbError& e) {
+        m_ui.error(e.message(), QString::fromLatin1(kTitle));
+        return std::nullopt;
+    }
+}
+
+bool PasswordGate::check(const QString& typed) {
+    bool ok = false;
+    try {
+        BusyCursor busy;
+        ok = m_store.verify(typed);
+    } catch (const DbError& e) {
+        m_ui.error(e.message(), QString::fromLatin1(kTitle));
+        return false;
+    }
+    if (!ok)
+        m_ui.message(QString::fromLatin1(kWrong), UserInteraction::Buttons::Ok,
+                     UserInteraction::Icon::Warning, QString::fromLatin1(kTitle));
+    return ok;
+}
 
 std::optional<QString> PasswordGate::ask(const QString& prompt) {
     auto typed = m_ui.input(prompt, QString::fromLatin1(kTitle), {}, true);
@@ -17,43 +41,28 @@ std::optional<QString> PasswordGate::ask(const QString& prompt) {
 }
 
 bool PasswordGate::enter() {
-    if (!m_store.isSet())
-        return chooseNew(QString::fromLatin1(kFirstPrompt), QString::fromLatin1(kSetDone));
-
-    const auto typed = ask(QString::fromLatin1(kEnterPrompt));
-    if (!typed)
+    const std::optional<bool> set = isSet();
+    if (!set)
         return false;
-    bool ok = false;
-    {
-        BusyCursor busy;
-        ok = m_store.verify(*typed);
-    }
-    if (!ok)
-        m_ui.message(QString::fromLatin1(kWrong), UserInteraction::Buttons::Ok,
-                     UserInteraction::Icon::Warning, QString::fromLatin1(kTitle));
-    return ok;
+    if (!*set)
+        return chooseNew(QString::fromLatin1(kFirstPrompt), QString::fromLatin1(kSetDone), false);
+    const auto typed = ask(QString::fromLatin1(kEnterPrompt));
+    return typed && check(*typed);
 }
 
 bool PasswordGate::change() {
-    if (m_store.isSet()) {
+    const std::optional<bool> set = isSet();
+    if (!set)
+        return false;
+    if (*set) {
         const auto current = ask(QString::fromLatin1(kCurrentPrompt));
-        if (!current)
+        if (!current || !check(*current))
             return false;
-        bool ok = false;
-        {
-            BusyCursor busy;
-            ok = m_store.verify(*current);
-        }
-        if (!ok) {
-            m_ui.message(QString::fromLatin1(kWrong), UserInteraction::Buttons::Ok,
-                         UserInteraction::Icon::Warning, QString::fromLatin1(kTitle));
-            return false;
-        }
     }
-    return chooseNew(QString::fromLatin1(kNewPrompt), QString::fromLatin1(kChangeDone));
+    return chooseNew(QString::fromLatin1(kNewPrompt), QString::fromLatin1(kChangeDone), true);
 }
 
-bool PasswordGate::chooseNew(const QString& firstPrompt, const QString& doneText) {
+bool PasswordGate::chooseNew(const QString& firstPrompt, const QString& doneText, bool replace) {
     const auto first = ask(firstPrompt);
     if (!first)
         return false;
@@ -73,11 +82,17 @@ bool PasswordGate::chooseNew(const QString& firstPrompt, const QString& doneText
                      UserInteraction::Icon::Warning, QString::fromLatin1(kTitle));
         return false;
     }
+    bool stored = false;
     try {
         BusyCursor busy;
-        m_store.set(*first);
+        stored = m_store.set(*first, replace);
     } catch (const DbError& e) {
         m_ui.error(e.message(), QString::fromLatin1(kTitle));
+        return false;
+    }
+    if (!stored) {
+        m_ui.message(QString::fromLatin1(kSetElsewhere), UserInteraction::Buttons::Ok,
+                     UserInteraction::Icon::Warning, QString::fromLatin1(kTitle));
         return false;
     }
     m_ui.message(doneText, UserInteraction::Buttons::Ok, UserInteraction::Icon::Information,

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "data/AppPaths.h"
 #include "data/InstructorPassword.h"
 #include "interaction/UserInteraction.h"
 
 #include <QString>
 
+#include <optional>
+
 namespace tobrin {
 
 // Guards the authoring program with the instructor password. The first entry
-// sets the password; later entries must give it.
+// sets the password; later entries must give it. A password file that cannot
+// be used refuses entry with a message naming it.
 class PasswordGate {
 public:
-    PasswordGate(UserInteraction& ui, const QString& storePath);
+    PasswordGate(UserInteraction& ui, const AppPaths& paths);
 
     // Asks for the password (or, when none is set yet, for a new one). True
     // when the instructor may go on.
@@ -32,13 +36,21 @@ public:
         "The two passwords are not the same. The password was not saved.";
     static constexpr const char* kSetDone = "The instructor password has been set.";
     static constexpr const char* kChangeDone = "The instructor password has been changed.";
+    static constexpr const char* kSetElsewhere =
+        "An instructor password has been set meanwhile, on this or another station. "
+        "Enter that password to go on.";
     // Followed by the minimum length and " characters long.".
     static constexpr const char* kTooShort = "The password must be at least ";
 
 private:
-    // Asks for a new password twice and stores it. True when stored.
-    bool chooseNew(const QString& firstPrompt, const QString& doneText);
+    // Asks for a new password twice and stores it. True when stored. Without
+    // `replace` a password stored meanwhile (by another station) is kept.
+    bool chooseNew(const QString& firstPrompt, const QString& doneText, bool replace);
     std::optional<QString> ask(const QString& prompt);
+    // Whether a password is set; none when its file cannot be used (said so).
+    std::optional<bool> isSet();
+    // Checks a typed password; says so when it is wrong or cannot be checked.
+    bool check(const QString& typed);
 
     UserInteraction& m_ui;
     InstructorPassword m_store;

@@ -6,8 +6,9 @@
 namespace tobrin {
 
 // Where the program keeps its files. The application directory (`dataDir`) holds
-// the support databases, the template shell and the preferences record; the
-// settings file and the instructor password live in `configDir`.
+// the support databases, the template shell, the preferences record and the
+// instructor password, which guards the data beside it; the settings file lives
+// in `configDir`.
 struct AppPaths {
     QString dataDir;
     QString configDir;
@@ -17,7 +18,9 @@ struct AppPaths {
     QString fileOptionsDb() const { return dataDir + QStringLiteral("/FOpt.sdb"); }
     QString prefsRecord() const { return dataDir + QStringLiteral("/tbopt.dat"); }
     QString settingsFile() const { return configDir + QStringLiteral("/Tobrin.ini"); }
-    QString passwordFile() const { return configDir + QStringLiteral("/instructor.pwd"); }
+    QString passwordFile() const { return dataDir + QStringLiteral("/instructor.pwd"); }
+    // Where earlier versions kept the password; a hash there is moved to passwordFile().
+    QString oldPasswordFile() const { return configDir + QStringLiteral("/instructor.pwd"); }
 
     // The XDG data and configuration folders of the program; `dataDirOverride`
     // (the --data-dir option) replaces the data folder, `configDirOverride` the other.

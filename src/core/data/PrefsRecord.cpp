@@ -1,10 +1,10 @@
 #include "data/PrefsRecord.h"
 
 #include "data/DbError.h"
+#include "fileutil/RegularFile.h"
 #include "fileutil/TextCodec.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
@@ -72,7 +72,7 @@ PrefsRecord PrefsRecord::decode(const QByteArray& bytes) {
     return r;
 }
 
-QByteArray PrefsRecord::encodeOver(const QByteArray& existing) const {
+QByteArray PrefsRecord::encode() const {
     using C = PrefsRecordCodec;
     QByteArray rec;
     C::writeText(rec, reserved, m_raw.reserved);
@@ -84,34 +84,26 @@ QByteArray PrefsRecord::encodeOver(const QByteArray& existing) const {
     C::writeText(rec, saInstructions, m_raw.sa);
     C::writeInt(rec, noThumbnail);
     C::writeInt(rec, noTestList);
-    QByteArray out = existing;
-    if (out.size() < rec.size())
-        out.resize(rec.size());
-    out.replace(0, rec.size(), rec);
-    return out;
+    return rec;
 }
 
 PrefsRecord PrefsRecord::load(const QString& path) {
-    QFile f(path);
-    if (!f.exists())
+    const auto file = RegularFile::open(path, RegularFile::Mode::Read);
+    if (!file)
         return {};
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString()));
-    return decode(f.readAll());
+    return decode(file->readHead(kMaxBytes));
 }
 
 void PrefsRecord::save(const QString& path) const {
-    QByteArray existing;
-    QFile in(path);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("Cannot read \"%1\": %2").arg(path, in.errorString()));
-        existing = in.readAll();
-        in.close();
+    const QByteArray rec = encode();
+    if (const auto file = RegularFile::open(path, RegularFile::Mode::ReadWrite)) {
+        file->writeHead(rec);
+        return;
     }
-    const QByteArray bytes = encodeOver(existing);
+    // A new file is made whole under a temporary name, then renamed into place.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(rec) != rec.size() || !out.commit())
         throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString()));
 }
 

@@ -27,12 +27,20 @@ struct PrefsRecord {
     // valid, else as Windows-1252. A short or damaged record yields what could be
     // read; missing fields are empty texts and zeros. Never throws.
     static PrefsRecord decode(const QByteArray& bytes);
-    // Writes the record over the start of `existing`, keeping the bytes past the
-    // record's end. Texts unchanged since they were read keep their original bytes.
-    QByteArray encodeOver(const QByteArray& existing) const;
+    // The record's own bytes. Texts unchanged since they were read keep their
+    // original bytes; new texts are UTF-8. Throws DbError for a text too long to store.
+    QByteArray encode() const;
 
-    // File access. A missing or empty file reads as an empty record. Failures
-    // throw DbError with the system's text.
+    // The most bytes a record can take: seven texts of at most 0xFFFF bytes
+    // each, their lengths and three integers. Nothing past it is ever read.
+    static constexpr qint64 kMaxBytes = 7 * (2 + 0xFFFF) + 3 * 2;
+
+    // File access. A missing or empty file reads as an empty record; only the
+    // record's bytes are read, however large the file. Saving writes the record
+    // over the start of the file in place, so the bytes past it stay as they
+    // are; a missing file is created. Anything that is not an ordinary file
+    // (a FIFO, a device, a folder) is refused without waiting on it. Failures
+    // throw DbError naming the file, with the system's text.
     static PrefsRecord load(const QString& path);
     void save(const QString& path) const;
 

@@ -9,7 +9,9 @@ const QString kSection = QStringLiteral("filesec");
 const QString kNone = QStringLiteral("none");
 
 // Keys are the entry numbers with one leading blank.
-QString keyFor(int i) { return QStringLiteral(" %1").arg(i); }
+QString keyFor(int i) {
+    return QStringLiteral(" %1").arg(i);
+}
 } // namespace
 
 QStringList RecentFiles::paths() const {
@@ -32,24 +34,38 @@ void RecentFiles::promote(const QString& path) {
     m_entries = next;
 }
 
+void RecentFiles::remove(int i) {
+    for (int j = i; j < kSize - 1; ++j)
+        m_entries.at(static_cast<size_t>(j)) = m_entries.at(static_cast<size_t>(j + 1));
+    m_entries.at(kSize - 1).clear();
+}
+
+bool RecentFiles::canHold(const QString& path) {
+    return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
+}
+
 RecentFiles RecentFiles::load(const QString& iniPath) {
     const IniFile ini = IniFile::load(iniPath);
     RecentFiles r;
     for (int i = 0; i < kSize; ++i) {
         const QString v = ini.value(kSection, keyFor(i), kNone);
-        r.m_entries[static_cast<size_t>(i)] = (v == kNone) ? QString() : v;
+        const bool none = v.trimmed().isEmpty() || v == kNone;
+        r.m_entries[static_cast<size_t>(i)] = none ? QString() : v;
     }
     return r;
 }
 
 void RecentFiles::save(const QString& iniPath) const {
-    IniFile ini = IniFile::load(iniPath);
+    IniFile ini = IniFile::loadForUpdate(iniPath);
     bool any = false;
     for (int i = 0; i < kSize; ++i) {
         const QString& p = m_entries[static_cast<size_t>(i)];
-        if (p.isEmpty())
+        if (!p.isEmpty())
+            ini.setValue(kSection, keyFor(i), p);
+        else if (ini.contains(kSection, keyFor(i))) // the file names an entry that is gone
+            ini.setValue(kSection, keyFor(i), kNone);
+        else
             continue;
-        ini.setValue(kSection, keyFor(i), p);
         any = true;
     }
     if (any)

@@ -22,11 +22,21 @@ public:
     // when nothing moves into it.
     void promote(const QString& path);
 
+    // Takes entry `i` out of the list; the entries after it move up one.
+    void remove(int i);
+
+    // A path with a line break cannot be kept in the settings file, whose
+    // lines it would break: such a file is refused before it is opened.
+    static bool canHold(const QString& path);
+
     // Reads section [filesec] of the settings file. A missing file, section or
-    // key, the value "none", or an unreadable file give empty entries.
+    // key, the value "none" (or a blank one), or an unreadable file give empty
+    // entries. A path keeps its leading and trailing blanks.
     static RecentFiles load(const QString& iniPath);
     // Writes every entry that holds a path (keys " 0" to " 4"), keeping the rest
-    // of the file. Entries are never deleted. Throws DbError with the system text.
+    // of the file; a key of the file whose entry is now empty becomes "none".
+    // No file is made for an empty list. Throws DbError with the system text,
+    // also when the file is there but cannot be read, or a path cannot be held.
     void save(const QString& iniPath) const;
 
     bool operator==(const RecentFiles&) const = default;

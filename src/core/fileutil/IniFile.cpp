@@ -1,10 +1,10 @@
 #include "fileutil/IniFile.h"
 
 #include "data/DbError.h"
+#include "fileutil/RegularFile.h"
 #include "fileutil/TextCodec.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -25,34 +25,72 @@ bool splitKey(const QString& line, QString* key, QString* value) {
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
         return false;
-    const int eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
         return false;
     *key = line.left(eq).trimmed();
     if (value)
-        *value = line.mid(eq + 1).trimmed();
+        *value = line.mid(eq + 1); // blanks belong to the value: a path may begin or end with one
     return true;
+}
+
+bool hasLineBreak(const QString& s) {
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
 } // namespace
 
-IniFile IniFile::load(const QString& path) {
+IniFile IniFile::parse(const QByteArray& bytes) {
     IniFile ini;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return ini;
-    QString text = text::decodeLegacy(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ini.m_lines = text.split(QLatin1Char('\n'));
-    if (!ini.m_lines.isEmpty() && ini.m_lines.last().isEmpty())
-        ini.m_lines.removeLast();
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArray raw = bytes.mid(start, end - start);
+        // A byte-order mark before the first line is not part of its text.
+        const QByteArray content = (start == 0 && raw.startsWith(bom)) ? raw.mid(bom.size()) : raw;
+        ini.m_lines.append({text::decodeLegacy(content), raw});
+        if (end + 1 < n && bytes[end] == '\r' && bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
     return ini;
+}
+
+IniFile IniFile::load(const QString& path) {
+    try {
+        return loadForUpdate(path);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+IniFile IniFile::loadForUpdate(const QString& path) {
+    const auto file = RegularFile::open(path, RegularFile::Mode::Read);
+    if (!file)
+        return {};
+    if (file->size() > kMaxBytes)
+        throw DbError(
+            QStringLiteral("Cannot use \"%1\": it is too large for a settings file.").arg(path));
+    return parse(file->readHead(kMaxBytes));
+}
+
+QStringList IniFile::lines() const {
+    QStringList out;
+    out.reserve(m_lines.size());
+    for (const Line& l : m_lines)
+        out << l.text;
+    return out;
 }
 
 int IniFile::findSection(const QString& section) const {
     for (int i = 0; i < m_lines.size(); ++i) {
         QString name;
-        if (isSectionHeader(m_lines.at(i), &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+        if (isSectionHeader(m_lines.at(i).text, &name) &&
+            name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -60,13 +98,19 @@ int IniFile::findSection(const QString& section) const {
 
 int IniFile::findKey(int sectionLine, const QString& key) const {
     for (int i = sectionLine + 1; i < m_lines.size(); ++i) {
-        if (isSectionHeader(m_lines.at(i)))
+        if (isSectionHeader(m_lines.at(i).text))
             break;
         QString k;
-        if (splitKey(m_lines.at(i), &k, nullptr) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+        if (splitKey(m_lines.at(i).text, &k, nullptr) &&
+            k.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
+}
+
+bool IniFile::contains(const QString& section, const QString& key) const {
+    const int s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
 }
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
@@ -77,28 +121,35 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     if (k < 0)
         return fallback;
     QString name, value;
-    splitKey(m_lines.at(k), &name, &value);
+    splitKey(m_lines.at(k).text, &name, &value);
     return value;
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
-    const QString line = key + QLatin1Char('=') + value;
-    int s = findSection(section);
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        throw DbError(QStringLiteral("A line break cannot be written to the settings file: \"%1\"")
+                          .arg(value));
+    const Line line{key + QLatin1Char('=') + value, std::nullopt};
+    const int s = findSection(section);
     if (s < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines << QString();
-        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+        if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
+            m_lines.append({QString(), std::nullopt});
+        m_lines.append({QLatin1Char('[') + section + QLatin1Char(']'), std::nullopt});
+        m_lines.append(line);
         return;
     }
     const int k = findKey(s, key);
     if (k >= 0) {
-        m_lines[k] = line;
+        QString name, old;
+        splitKey(m_lines.at(k).text, &name, &old);
+        if (old != value) // an unchanged value keeps its line byte for byte
+            m_lines[k] = line;
         return;
     }
     // After the last key line of the section, before any blank lines that end it.
     int insertAt = s + 1;
-    for (int i = s + 1; i < m_lines.size() && !isSectionHeader(m_lines.at(i)); ++i)
-        if (!m_lines.at(i).trimmed().isEmpty())
+    for (int i = s + 1; i < m_lines.size() && !isSectionHeader(m_lines.at(i).text); ++i)
+        if (!m_lines.at(i).text.trimmed().isEmpty())
             insertAt = i + 1;
     m_lines.insert(insertAt, line);
 }
@@ -109,8 +160,8 @@ void IniFile::save(const QString& path) const {
     if (!f.open(QIODevice::WriteOnly))
         throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
     QByteArray bytes;
-    for (const QString& line : m_lines)
-        bytes += line.toUtf8() + '\n';
+    for (const Line& line : m_lines)
+        bytes += line.raw.value_or(line.text.toUtf8()) + '\n';
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
 }

@@ -44,6 +44,19 @@ struct Fixture : test::AppFixture {
         return path;
     }
 
+    // Writes `paths` to the settings file as the recent-files list (before start()).
+    RecentFiles saveRecent(const QStringList& paths) const {
+        RecentFiles list;
+        for (int i = 0; i < paths.size(); ++i)
+            list.set(i, paths.at(i));
+        list.save(dirs.paths.settingsFile());
+        return list;
+    }
+    QByteArray settingsBytes() const {
+        QFile ini(dirs.paths.settingsFile());
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    }
+
     // Captions of the visible recent entries, top to bottom.
     QStringList recentMenu() const {
         QStringList out;
@@ -87,6 +100,11 @@ private slots:
     void newIntoUnwritableFolderShowsSystemError();
     void openRefusesForeignFile();
     void cancelledOpenClosesCurrentFile();
+    void failedOpenLeavesRecentListAsItWas_data();
+    void failedOpenLeavesRecentListAsItWas();
+    void goneRecentEntryOffersRemoval_data();
+    void goneRecentEntryOffersRemoval();
+    void nameWithLineBreakIsRefused();
     void backupButtonRefusedWhileFileOpenMenuIsNot();
     void printEntryWithoutFile();
     void sortSearchAndPreferencesWindows();
@@ -156,12 +174,9 @@ void TestMditb::recentEntryMovesToTopAndCancelKeepsFile() {
     // Five banks in the settings file before the window loads: e, d, c, b, a.
     Fixture f(false);
     QStringList files;
-    RecentFiles saved;
-    for (const char* n : {"e", "d", "c", "b", "a"}) {
+    for (const char* n : {"e", "d", "c", "b", "a"})
         files << f.makeBank(QString::fromLatin1(n) + QStringLiteral(".tbd"));
-        saved.set(int(files.size()) - 1, files.last());
-    }
-    saved.save(f.dirs.paths.settingsFile());
+    f.saveRecent(files);
     f.start();
     QCOMPARE(f.recentMenu(), files);
 
@@ -294,6 +309,92 @@ void TestMditb::cancelledOpenClosesCurrentFile() {
     QVERIFY(f.state.windowMode.isEmpty());
     QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
     QCOMPARE(RecentFiles::load(f.dirs.paths.settingsFile()).paths(), QStringList{a});
+}
+
+void TestMditb::failedOpenLeavesRecentListAsItWas_data() {
+    QTest::addColumn<QString>("kind");  // what is at the path: "foreign", "missing" or "folder"
+    QTest::addColumn<bool>("fromList"); // chosen as recent entry 1 rather than with Open
+    QTest::newRow("foreign file") << "foreign" << false;
+    QTest::newRow("missing file") << "missing" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("foreign file from the list") << "foreign" << true;
+}
+
+void TestMditb::failedOpenLeavesRecentListAsItWas() {
+    QFETCH(QString, kind);
+    QFETCH(bool, fromList);
+    Fixture f(false);
+    const QString a = f.makeBank(QStringLiteral("a.tbd"));
+    const QString b = f.makeBank(QStringLiteral("b.tbd"));
+    const QString bad = f.dirs.file(QStringLiteral("bad.tbd"));
+    if (kind == QLatin1String("foreign")) {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Not a question bank.\n");
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(bad));
+    }
+    const RecentFiles saved = f.saveRecent({a, fromList ? bad : b});
+    const QByteArray iniBefore = f.settingsBytes();
+    f.start();
+    const QStringList before = f.recentMenu();
+
+    if (fromList)
+        f.w->mnuSelect[1]->trigger();
+    else
+        f.open(bad);
+
+    QVERIFY2(f.ui.lastMessage().startsWith(text(Mditb::kNotTobrinFile)),
+             qPrintable(f.ui.lastMessage()));
+    QVERIFY(!f.state.hasFile());
+    QCOMPARE(f.recentMenu(), before);
+    QCOMPARE(f.state.recentFiles, saved);
+    QCOMPARE(f.settingsBytes(), iniBefore);
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestMditb::goneRecentEntryOffersRemoval_data() {
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("Yes removes it") << true;
+    QTest::newRow("No keeps it") << false;
+}
+
+void TestMditb::goneRecentEntryOffersRemoval() {
+    QFETCH(bool, remove);
+    Fixture f(false);
+    const QString a = f.makeBank(QStringLiteral("a.tbd"));
+    const QString gone = f.dirs.file(QStringLiteral("gone.tbd"));
+    const QString c = f.makeBank(QStringLiteral("c.tbd"));
+    const RecentFiles saved = f.saveRecent({a, gone, c});
+    f.start();
+    f.w->mnuSelect[0]->trigger(); // a is open
+    QCOMPARE(f.state.currentFile, a);
+    f.ui.clear();
+
+    f.ui.answer(remove ? UserInteraction::Answer::Yes : UserInteraction::Answer::No);
+    f.w->mnuSelect[1]->trigger();
+
+    // Asked about the entry only; the open file was never closed for it.
+    QCOMPARE(f.ui.calls.size(), 1);
+    QCOMPARE(f.ui.calls.first().text, gone + text(Mditb::kNoLongerExists));
+    QCOMPARE(f.ui.calls.first().buttons, UserInteraction::Buttons::YesNo);
+    QCOMPARE(f.state.currentFile, a);
+    const QStringList expected = remove ? QStringList{a, c} : QStringList{a, gone, c};
+    QCOMPARE(f.recentMenu(), expected);
+    QCOMPARE(RecentFiles::load(f.dirs.paths.settingsFile()).paths(),
+             remove ? expected : saved.paths());
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestMditb::nameWithLineBreakIsRefused() {
+    Fixture f;
+    const QString path = f.makeBank(QStringLiteral("two\nlines.tbd"));
+    f.open(path);
+    QCOMPARE(f.ui.lastMessage(), text(Mditb::kLineBreakInName) + path);
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(f.state.windowMode.isEmpty());
+    QVERIFY(f.recentMenu().isEmpty());
+    QVERIFY(!QFile::exists(f.dirs.paths.settingsFile()));
 }
 
 void TestMditb::backupButtonRefusedWhileFileOpenMenuIsNot() {

@@ -4,14 +4,44 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tobrin;
 using tobrin::test::ScriptedInteraction;
 using tobrin::test::TempAppDirs;
 using tobrin::test::text;
 
-namespace {} // namespace
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A sound hash of "chalk" as the program stores it.
+QByteArray hashOfChalk() {
+    static const QByteArray hash = [] {
+        TempAppDirs dirs;
+        InstructorPassword(dirs.paths.passwordFile()).set(QStringLiteral("chalk"));
+        return readAll(dirs.paths.passwordFile()).trimmed();
+    }();
+    return hash;
+}
+
+} // namespace
 
 class TestPasswordGate : public QObject {
     Q_OBJECT
@@ -20,6 +50,9 @@ private slots:
     void firstEntrySetsPassword();
     void storedPasswordMustBeGiven();
     void changeNeedsCurrentPassword();
+    void unusableFileRefusesEntry_data();
+    void unusableFileRefusesEntry();
+    void passwordLivesBesideTheData();
 };
 
 void TestPasswordGate::firstEntrySetsPassword_data() {
@@ -50,7 +83,7 @@ void TestPasswordGate::firstEntrySetsPassword() {
             ui.type(t);
     }
 
-    QCOMPARE(PasswordGate(ui, dirs.paths.passwordFile()).enter(), entered);
+    QCOMPARE(PasswordGate(ui, dirs.paths).enter(), entered);
 
     const InstructorPassword store(dirs.paths.passwordFile());
     QCOMPARE(store.isSet(), entered);
@@ -70,7 +103,7 @@ void TestPasswordGate::storedPasswordMustBeGiven() {
     TempAppDirs dirs;
     InstructorPassword(dirs.paths.passwordFile()).set(QStringLiteral("chalk"));
     ScriptedInteraction ui;
-    PasswordGate gate(ui, dirs.paths.passwordFile());
+    PasswordGate gate(ui, dirs.paths);
 
     ui.type(QStringLiteral("cheese"));
     QVERIFY(!gate.enter());
@@ -88,7 +121,7 @@ void TestPasswordGate::changeNeedsCurrentPassword() {
     const InstructorPassword store(dirs.paths.passwordFile());
     InstructorPassword(dirs.paths.passwordFile()).set(QStringLiteral("chalk"));
     ScriptedInteraction ui;
-    PasswordGate gate(ui, dirs.paths.passwordFile());
+    PasswordGate gate(ui, dirs.paths);
 
     ui.type(QStringLiteral("cheese")).type(QStringLiteral("board")).type(QStringLiteral("board"));
     QVERIFY(!gate.change());
@@ -101,6 +134,130 @@ void TestPasswordGate::changeNeedsCurrentPassword() {
     QCOMPARE(ui.lastMessage(), text(PasswordGate::kChangeDone));
     QVERIFY(store.verify(QStringLiteral("board")));
     QVERIFY(!store.verify(QStringLiteral("chalk")));
+}
+
+void TestPasswordGate::unusableFileRefusesEntry_data() {
+    QTest::addColumn<QString>("kind"); // "folder", "fifo" or "bytes"
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("oldPlace");  // in the configuration folder instead
+    QTest::addColumn<QString>("reason"); // part of the message; empty: the system's text
+
+    const QByteArray sound = hashOfChalk();
+    QByteArray costlyMemory = sound, costlyTime = sound, twoLanes = sound;
+    costlyMemory.replace("m=65536,", "m=4194304,");
+    costlyTime.replace(",t=2,", ",t=400,");
+    twoLanes.replace(",p=1$", ",p=4$");
+    QVERIFY(costlyMemory != sound && costlyTime != sound && twoLanes != sound);
+
+    // Root reads any file whatever its mode: a folder in its place cannot be read by anyone.
+    QTest::newRow("unreadable: a folder") << "folder" << QByteArray() << false << QString();
+    if (geteuid() != 0)
+        QTest::newRow("no read permission") << "unreadable" << hashOfChalk() << false << QString();
+    QTest::newRow("a FIFO") << "fifo" << QByteArray() << false << "not an ordinary file";
+    QTest::newRow("empty") << "bytes" << QByteArray() << false << "is empty";
+    QTest::newRow("blank lines") << "bytes" << QByteArray("\n \n") << false << "is empty";
+    QTest::newRow("not a hash") << "bytes" << QByteArray("chalk\n") << false << "is damaged";
+    QTest::newRow("cut short") << "bytes" << sound.left(sound.size() - 20) << false << "is damaged";
+    QTest::newRow("other scheme") << "bytes"
+                                  << QByteArray(
+                                         "$2y$10$abcdefghijklmnopqrstuu5Ou1ZvSb0iGbgcPDRnmiiM4"
+                                         "kKM3e8Wq")
+                                  << false << "is damaged";
+    QTest::newRow("too long") << "bytes" << QByteArray(5000, 'a') << false << "is damaged";
+    QTest::newRow("memory cost above ours") << "bytes" << costlyMemory << false << "more work";
+    QTest::newRow("time cost above ours") << "bytes" << costlyTime << false << "more work";
+    QTest::newRow("more lanes than ours") << "bytes" << twoLanes << false << "more work";
+    QTest::newRow("damaged in the old place")
+        << "bytes" << QByteArray("\x00\x01garbage", 9) << true << "is damaged";
+}
+
+void TestPasswordGate::unusableFileRefusesEntry() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, oldPlace);
+    QFETCH(QString, reason);
+    TempAppDirs dirs;
+    QVERIFY(QDir().mkpath(dirs.paths.dataDir) && QDir().mkpath(dirs.paths.configDir));
+    const QString file = oldPlace ? dirs.paths.oldPasswordFile() : dirs.paths.passwordFile();
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    else
+        writeAll(file, bytes);
+    if (kind == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+
+    // Neither entry nor a change of password gets past it, and the first-run
+    // question is never asked: nothing is typed, no password is stored.
+    for (const bool change : {false, true}) {
+        ScriptedInteraction ui;
+        PasswordGate gate(ui, dirs.paths);
+        QVERIFY(!(change ? gate.change() : gate.enter()));
+        QCOMPARE(ui.calls.size(), 1);
+        const auto& call = ui.calls.first();
+        QCOMPARE(call.kind, ScriptedInteraction::Kind::Message);
+        QCOMPARE(call.icon, UserInteraction::Icon::Critical);
+        QVERIFY2(call.text.contains(QLatin1Char('"') + file + QLatin1Char('"')),
+                 qPrintable(call.text));
+        QVERIFY2(call.text.contains(reason), qPrintable(call.text));
+        QVERIFY(call.text.endsWith(text(InstructorPassword::kRefused)));
+    }
+    QFileInfo info(file);
+    QCOMPARE(info.isDir(), kind == QLatin1String("folder"));
+    if (kind == QLatin1String("bytes"))
+        QCOMPARE(readAll(file), bytes);
+    else if (kind == QLatin1String("unreadable"))
+        QCOMPARE(QFile::permissions(file) & QFileDevice::ReadOwner, QFileDevice::Permissions());
+    if (oldPlace)
+        QVERIFY(!QFileInfo::exists(dirs.paths.passwordFile()));
+}
+
+void TestPasswordGate::passwordLivesBesideTheData() {
+    TempAppDirs dirs;
+    const QByteArray chalk = hashOfChalk();
+
+    // A hash in the old place (the configuration folder) is read and moved.
+    writeAll(dirs.paths.oldPasswordFile(), chalk + '\n');
+    {
+        ScriptedInteraction ui;
+        ui.type(QStringLiteral("chalk"));
+        QVERIFY(PasswordGate(ui, dirs.paths).enter());
+        QCOMPARE(ui.calls.first().text, text(PasswordGate::kEnterPrompt));
+    }
+    QVERIFY(!QFileInfo::exists(dirs.paths.oldPasswordFile()));
+    QCOMPARE(readAll(dirs.paths.passwordFile()).trimmed(), chalk);
+    QCOMPARE(QFileInfo(dirs.paths.passwordFile()).absolutePath(), dirs.paths.dataDir);
+    // Readable wherever the data are; written by its owner only.
+    QCOMPARE(QFile::permissions(dirs.paths.passwordFile()) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                 QFileDevice::ReadOther);
+
+    // Another station, or a fresh configuration folder, meets the same password,
+    // not the first-run question.
+    AppPaths fresh = dirs.paths;
+    fresh.configDir = dirs.file(QStringLiteral("fresh-config"));
+    {
+        ScriptedInteraction ui;
+        ui.type(QStringLiteral("chalk"));
+        QVERIFY(PasswordGate(ui, fresh).enter());
+        QCOMPARE(ui.calls.size(), 1);
+        QCOMPARE(ui.calls.first().text, text(PasswordGate::kEnterPrompt));
+    }
+
+    // An old hash never replaces the one beside the data, and is left as it is.
+    InstructorPassword(dirs.file(QStringLiteral("elsewhere.pwd"))).set(QStringLiteral("board"));
+    const QByteArray board = readAll(dirs.file(QStringLiteral("elsewhere.pwd")));
+    writeAll(dirs.paths.oldPasswordFile(), board);
+    {
+        ScriptedInteraction ui;
+        ui.type(QStringLiteral("board"));
+        QVERIFY(!PasswordGate(ui, dirs.paths).enter());
+        QCOMPARE(ui.lastMessage(), text(PasswordGate::kWrong));
+    }
+    QCOMPARE(readAll(dirs.paths.passwordFile()).trimmed(), chalk);
+    QCOMPARE(readAll(dirs.paths.oldPasswordFile()), board);
 }
 
 QTEST_MAIN(TestPasswordGate)
