@@ -1,12 +1,11 @@
 // The editor's question set on a large file: 30,000 questions.
+#include "BenchBank.h"
 #include "authoring/QuestionSet.h"
 #include "authoring/SortOrders.h"
 #include "data/QuestionBank.h"
-#include "data/Schema.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +17,10 @@ constexpr int kQuestions = 30000;
 
 // Builds the file once per process.
 const QString& largeFile() {
-    static QTemporaryDir dir;
     static QString file;
     if (!file.isEmpty())
         return file;
-    const QString shell = dir.filePath(QStringLiteral("tmshell.tpl"));
-    createDatabaseFile(shell, SchemaKind::QuestionBank);
-    file = dir.filePath(QStringLiteral("large.tbd"));
-    questionbank::createFromShell(shell, file);
+    file = bench::newBank(QStringLiteral("large.tbd"));
     Database db = questionbank::open(file);
     QRandomGenerator rng(7);
     const QString filler = QStringLiteral(

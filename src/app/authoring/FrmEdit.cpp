@@ -12,6 +12,7 @@
 #include "data/DbError.h"
 #include "data/PrefsRecord.h"
 #include "data/QuestionBank.h"
+#include "exams/FrmTestMgt.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -820,7 +821,8 @@ void FrmEdit::pictureCommand() {
 void FrmEdit::testsCommand() {
     if (!saveRecord())
         return;
-    m_main.notAvailable(QStringLiteral("Test management"));
+    // Afterwards the editor shows its question again, with its tests read anew.
+    openModal(new FrmTestMgt(m_state, m_ui, m_main, this), &QDialog::finished);
 }
 
 void FrmEdit::tableCommand() {
