@@ -6,6 +6,7 @@
 #include "authoring/Mditb.h"
 #include "authoring/PictureViewers.h"
 #include "authoring/QuestionEditing.h"
+#include "authoring/SaveFailures.h"
 #include "authoring/SortOrders.h"
 #include "common/BusyCursor.h"
 #include "data/DateFormats.h"
@@ -15,11 +16,13 @@
 #include "exams/FrmTestMgt.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -654,26 +657,89 @@ void FrmEdit::boxEdited(QField field, const QString& value) {
 void FrmEdit::navigate(void (QuestionSet::*move)()) {
     if (!m_set)
         return;
-    try {
-        (m_set.get()->*move)();
-    } catch (const DbError& e) {
-        // The move did not happen: the question and its edits stay on screen.
-        showFailure(e.message());
-        return;
-    }
-    showRecord();
+    // When the move fails, it did not happen: the question and its edits stay on screen.
+    if (attempt([this, move] { (m_set.get()->*move)(); }))
+        showRecord();
 }
 
 bool FrmEdit::saveRecord() {
     if (!m_set)
         return false;
-    try {
-        m_set->save();
-        return true;
-    } catch (const DbError& e) {
-        showFailure(e.message());
+    return attempt([this] { m_set->save(); });
+}
+
+bool FrmEdit::attempt(const std::function<void()>& command) {
+    for (;;) {
+        BusyCursor busy;
+        try {
+            command();
+            return true;
+        } catch (const DbError& e) {
+            busy.restore();
+            if (!saveFailed(e))
+                return false;
+        }
+    }
+}
+
+bool FrmEdit::saveFailed(const DbError& failure) {
+    if (const auto* gone = dynamic_cast<const QuestionGone*>(&failure)) {
+        offerUnsaved(*gone);
+        readAgain();
         return false;
     }
+    if (const auto* conflict = dynamic_cast<const SaveConflict*>(&failure))
+        return resolveConflict(*conflict);
+    showFailure(failure.message());
+    return false;
+}
+
+void FrmEdit::offerUnsaved(const QuestionGone& gone) {
+    const QString typed = gone.unsavedText();
+    if (!typed.isEmpty())
+        QGuiApplication::clipboard()->setText(typed);
+    saving::tellGone(m_ui, gone, typed.isEmpty() ? QString() : text(saving::kGoneCopied));
+}
+
+void FrmEdit::readAgain() {
+    try {
+        m_set->refreshKeepingPlace();
+    } catch (const QuestionGone&) {
+        // Deleted too: the set is on its place; nothing was pending.
+    } catch (const DbError& e) {
+        showFailure(e.message());
+    }
+    showRecord();
+}
+
+bool FrmEdit::resolveConflict(const SaveConflict& conflict) {
+    const auto choice = saving::askAboutConflict(m_ui, conflict);
+    if (choice == saving::ConflictChoice::Overwrite) {
+        m_set->keepMyEdits(conflict);
+        BusyCursor busy;
+        try {
+            m_set->save();
+            return true;
+        } catch (const DbError& e) {
+            busy.restore();
+            return saveFailed(e);
+        }
+    }
+    if (choice == saving::ConflictChoice::TakeTheirs) {
+        m_set->takeStoredValues(conflict);
+        showRecord();
+    }
+    return false;
+}
+
+void FrmEdit::sideWindowMetDeletedQuestion(const QuestionGone& gone) {
+    if (!m_set)
+        return;
+    // The side window keeps its own text; what the editor held for that question is offered here.
+    if (!gone.unsavedText().isEmpty())
+        offerUnsaved(gone);
+    if (attempt([this] { m_set->refreshKeepingPlace(); }))
+        showRecord();
 }
 
 void FrmEdit::typeClicked(int index) {
@@ -695,11 +761,7 @@ void FrmEdit::typeClicked(int index) {
         m_loading = false;
         return;
     }
-    try {
-        editing::applyType(*m_set, chosen, txtSpaceAns->text());
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
+    attempt([&] { editing::applyType(*m_set, chosen, txtSpaceAns->text()); });
     fillBoxes();
     m_loading = true;
     setButtonsFromRecord();
@@ -709,11 +771,7 @@ void FrmEdit::typeClicked(int index) {
 void FrmEdit::correctClicked(int index) {
     if (m_loading || !m_set || !m_set->hasCurrent())
         return;
-    try {
-        editing::setCorrectLetter(*m_set, QChar(u'A' + index));
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
+    attempt([&] { editing::setCorrectLetter(*m_set, QChar(u'A' + index)); });
     m_loading = true;
     setButtonsFromRecord();
     m_loading = false;
@@ -722,11 +780,7 @@ void FrmEdit::correctClicked(int index) {
 void FrmEdit::trueFalseClicked(int index) {
     if (m_loading || !m_set || !m_set->hasCurrent())
         return;
-    try {
-        editing::setTrueFalse(*m_set, index == 0);
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
+    attempt([&] { editing::setTrueFalse(*m_set, index == 0); });
     fillBoxes();
     m_loading = true;
     setButtonsFromRecord();
@@ -737,13 +791,9 @@ void FrmEdit::trueFalseClicked(int index) {
 // ---------------------------------------------------------------------------
 
 void FrmEdit::insertCommand() {
-    if (!m_set)
+    if (!m_set || !saveRecord())
         return;
-    try {
-        insertQuestion();
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
+    attempt([this] { insertQuestion(); });
 }
 
 void FrmEdit::insertQuestion() {
@@ -764,21 +814,22 @@ void FrmEdit::deleteCommand() {
         return;
     if (!m_set->hasCurrent())
         return;
-    try {
+    bool inserted = false;
+    attempt([&] {
         m_set->deleteCurrent(); // its test memberships go with it
         m_set->moveNext();
         if (m_set->eof()) {
             m_set->refresh();
             if (m_set->isEmpty()) {
                 insertQuestion();
+                inserted = true;
                 return;
             }
             m_set->moveLast();
         }
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
-    showRecord();
+    });
+    if (!inserted)
+        showRecord();
 }
 
 // ---- Other windows
@@ -807,6 +858,7 @@ void FrmEdit::notesCommand() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->resize(sub->sizeHint().expandedTo(QSize(560, 500)));
     connect(notes, &FrmNote::saved, this, &FrmEdit::showRecord);
+    connect(notes, &FrmNote::questionGone, this, &FrmEdit::sideWindowMetDeletedQuestion);
     track(notes);
     sub->show();
     m_main.mdiArea->setActiveSubWindow(sub);
@@ -815,7 +867,9 @@ void FrmEdit::notesCommand() {
 void FrmEdit::pictureCommand() {
     if (!saveRecord())
         return;
-    openModal(new FrmPicedit(*m_set, m_state, m_ui, this), &FrmPicedit::saved);
+    auto* picture = new FrmPicedit(*m_set, m_state, m_ui, this);
+    connect(picture, &FrmPicedit::questionGone, this, &FrmEdit::sideWindowMetDeletedQuestion);
+    openModal(picture, &FrmPicedit::saved);
 }
 
 void FrmEdit::testsCommand() {
@@ -852,22 +906,38 @@ void FrmEdit::viewPicture() {
 }
 
 void FrmEdit::applyOrder() {
-    if (m_set) {
-        const QString oldTest = m_set->testName();
-        const QString oldClause = m_set->sortClause();
+    if (!m_set)
+        return;
+    const QString oldTest = m_set->testName();
+    const QString oldClause = m_set->sortClause();
+    for (;;) {
         try {
+            BusyCursor busy;
             m_set->setSource(m_state.baseTestName, m_state.sortClause);
             m_set->refresh();
-        } catch (const DbError&) {
+            break;
+        } catch (const DbError& e) {
             // The set keeps the source it showed (an unknown clause never got in).
             try {
                 m_set->setSource(oldTest, oldClause);
             } catch (const DbError&) {
             }
+            // The question being edited was deleted or changed elsewhere: the
+            // editor's own handling first; the order applies once nothing of it
+            // is left to save.
+            if (dynamic_cast<const QuestionGone*>(&e)) {
+                saveFailed(e);
+                continue;
+            }
+            if (dynamic_cast<const SaveConflict*>(&e)) {
+                if (saveFailed(e))
+                    continue;
+                throw DbError(text(kOrderNotApplied));
+            }
             throw;
         }
-        showRecord();
     }
+    showRecord();
 }
 
 void FrmEdit::track(QWidget* window) {
@@ -932,10 +1002,19 @@ bool FrmEdit::closeWindow() {
 bool FrmEdit::saveBeforeClosing() {
     if (!m_set)
         return true;
+    BusyCursor busy;
     try {
         m_set->save();
         return true;
+    } catch (const QuestionGone& gone) {
+        busy.restore();
+        offerUnsaved(gone); // nothing is left to save
+        return true;
+    } catch (const SaveConflict& conflict) {
+        busy.restore();
+        return resolveConflict(conflict); // else the editor stays open on the question
     } catch (const DbError& e) {
+        busy.restore();
         return m_ui.message(e.message() + QStringLiteral("\n\n") + text(kDiscardOnClose),
                             UserInteraction::Buttons::OkCancel,
                             UserInteraction::Icon::Warning) == UserInteraction::Answer::Ok;

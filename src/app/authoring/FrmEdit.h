@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -46,6 +47,8 @@ public:
         "This box holds at most %1 characters; the rest of the text was not added.";
     static constexpr const char* kDiscardOnClose =
         "The changes to this question could not be saved. Close anyway and discard them?";
+    static constexpr const char* kOrderNotApplied =
+        "The order was not applied: the question you are editing is not saved yet.";
 
     // ---- Opening and closing ------------------------------------------------------
     // Opens the question set of the current file: caption, main-window labels,
@@ -67,14 +70,19 @@ public:
     // Shows the current record again, after another window moved the set or
     // changed the current question.
     void showRecord();
-    // Saves the edits pending on the current question; a failure is shown and
-    // false returned (the edits stay on screen).
+    // Saves the edits pending on the current question. A failure is handled as
+    // saveFailed() says and false returned unless the edits got saved after all.
     bool saveRecord();
     // The editor's part of applying an order (Mditb::applyOrder): the set takes
     // the program state's test limit and sort clause, is read again and shows
-    // its first question. Throws DbError (the caller shows it); the set then
-    // keeps its old source.
+    // its first question. Pending edits are saved first; a question deleted or
+    // changed elsewhere is handled as saveFailed() says. Throws DbError (the
+    // caller shows it); the set then keeps its old source.
     void applyOrder();
+    // A side window (notes, picture) found its question deleted elsewhere and
+    // kept its own text: the editor offers the edits it held for that question,
+    // reads its set again and stays near its place.
+    void sideWindowMetDeletedQuestion(const QuestionGone& gone);
 
     // The editor's menus, shown in the main window's menu bar while the editor
     // is the active inner window.
@@ -173,6 +181,22 @@ private:
     void viewPicture();
     void insertQuestion();
     void showFailure(const QString& text);
+
+    // Saving against a file that other stations share. Runs a command that may
+    // save, with the busy pointer; a failure goes to saveFailed(), and the
+    // command runs again when that saved the edits. True when it ran.
+    bool attempt(const std::function<void()>& command);
+    // Handles a failed save and returns true when the current question's edits
+    // got saved after all:
+    // - question deleted elsewhere: what was typed goes to the clipboard, the
+    //   message says so, and the set is read again (the editor stays in place);
+    // - fields changed elsewhere: the user chooses to overwrite (saved again),
+    //   to take the other station's text, or to keep editing;
+    // - anything else (a lock held elsewhere, say): shown; the edits stay pending.
+    bool saveFailed(const DbError& failure);
+    void offerUnsaved(const QuestionGone& gone);
+    bool resolveConflict(const SaveConflict& conflict);
+    void readAgain();
     void clearTips();
     // Keeps a window opened from here, to be closed with the editor.
     void track(QWidget* window);

@@ -1,5 +1,6 @@
 #include "authoring/FrmNote.h"
 
+#include "common/BusyCursor.h"
 #include "common/Centring.h"
 
 #include "data/DateFormats.h"
@@ -85,6 +86,7 @@ FrmNote::FrmNote(QuestionSet& set, UserInteraction& ui, QWidget* parent)
         m_dateUpd = m_set.value(QField::DateUpd);
         if (!m_dateUpd.isNull())
             txtDateupd->setText(dates::displayStored(m_dateUpd));
+        m_loaded = {{QField::Notes, notes}, {QField::RefCode, ref}, {QField::DateUpd, m_dateUpd}};
     }
     limitLength(txtNotes);
     limitLength(txtRef);
@@ -125,16 +127,58 @@ void FrmNote::save() {
         m_ui.error(QString::fromLatin1(kNoQuestion));
         return;
     }
-    try {
-        m_set.saveFields(m_dbq, {{QField::Notes, txtNotes->toPlainText()},
-                                 {QField::RefCode, txtRef->toPlainText()},
-                                 {QField::DateUpd, m_dateUpd}});
-    } catch (const DbError& e) {
-        m_ui.error(e.message());
-        return;
+    for (;;) {
+        BusyCursor busy;
+        try {
+            m_set.saveFields(m_dbq,
+                             {{QField::Notes, txtNotes->toPlainText()},
+                              {QField::RefCode, txtRef->toPlainText()},
+                              {QField::DateUpd, m_dateUpd}},
+                             m_loaded);
+            break;
+        } catch (const QuestionGone& gone) {
+            busy.restore();
+            cmdSave->setEnabled(false); // there is nothing left to save into
+            saving::tellGone(m_ui, gone, QString::fromLatin1(saving::kGoneKeptHere));
+            emit questionGone(gone);
+            return;
+        } catch (const SaveConflict& conflict) {
+            busy.restore();
+            const auto choice = saving::askAboutConflict(m_ui, conflict);
+            if (choice == saving::ConflictChoice::Overwrite) {
+                takeStored(conflict, false); // saved over what the file holds now
+                continue;
+            }
+            if (choice == saving::ConflictChoice::TakeTheirs)
+                takeStored(conflict, true);
+            return;
+        } catch (const DbError& e) {
+            busy.restore();
+            m_ui.error(e.message());
+            return;
+        }
     }
     emit saved();
     closeWindow();
+}
+
+void FrmNote::takeStored(const SaveConflict& conflict, bool show) {
+    for (const auto& [f, v] : conflict.changedElsewhere()) {
+        for (auto& loaded : m_loaded)
+            if (loaded.first == f)
+                loaded.second = v;
+        if (!show)
+            continue;
+        const QString text = v.isNull() ? QString() : v.toString();
+        if (f == QField::Notes)
+            txtNotes->setPlainText(text);
+        else if (f == QField::RefCode)
+            txtRef->setPlainText(text);
+        else if (f == QField::DateUpd) {
+            m_dateUpd = v;
+            txtDateupd->setText(v.isNull() ? QString() : dates::displayStored(v));
+        }
+    }
 }
 
 void FrmNote::closeWindow() {

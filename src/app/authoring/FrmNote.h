@@ -36,24 +36,33 @@ public:
 
     // "&Save": writes Notes and RefCode (and DateUpd unchanged) of that
     // question, emits saved() and closes. A failure is shown, nothing is saved
-    // and the window stays.
+    // and the window stays with what was typed. When another station changed
+    // these fields since the window opened, the user chooses to save over them,
+    // to take their text into the boxes, or to go on editing. When the question
+    // was deleted, Save is disabled and questionGone() emitted.
     void save();
     // "&Cancel": closes without saving (the MDI subwindow too, when in one).
     void closeWindow();
 
 signals:
     void saved();
+    // Saving found the question deleted; `failure` carries the other edits that
+    // were pending on it in the question set.
+    void questionGone(const tobrin::QuestionGone& failure);
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void limitLength(QPlainTextEdit* box);
+    // The values of a conflict become the ones read; with `show`, the boxes show them.
+    void takeStored(const SaveConflict& conflict, bool show);
 
     QuestionSet& m_set;
     UserInteraction& m_ui;
     qint64 m_dbq = 0;
-    QVariant m_dateUpd; // stored as read; the box shows it in the display form
+    QVariant m_dateUpd;   // stored as read; the box shows it in the display form
+    FieldValues m_loaded; // the fields as read, for noticing changes made elsewhere
     bool m_trimming = false;
 };
 

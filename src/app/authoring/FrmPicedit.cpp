@@ -1,5 +1,6 @@
 #include "authoring/FrmPicedit.h"
 
+#include "common/BusyCursor.h"
 #include "common/Centring.h"
 
 #include "authoring/FrmPrtsize.h"
@@ -143,12 +144,8 @@ void FrmPicedit::previewPrintSize() {
 }
 
 void FrmPicedit::deletePicture() {
-    try {
-        editing::deletePicture(m_set);
-    } catch (const DbError& e) {
-        m_ui.error(e.message());
+    if (!store([this] { editing::deletePicture(m_set); }))
         return;
-    }
     txtPicName->clear();
     txtpicheight->clear();
     txtpicwidth->clear();
@@ -156,15 +153,53 @@ void FrmPicedit::deletePicture() {
 }
 
 void FrmPicedit::save() {
-    try {
-        editing::savePicture(m_set,
-                             {txtPicName->text(), txtpicheight->text(), txtpicwidth->text()});
-    } catch (const DbError& e) {
-        m_ui.error(e.message());
+    if (!store([this] {
+            editing::savePicture(m_set,
+                                 {txtPicName->text(), txtpicheight->text(), txtpicwidth->text()});
+        }))
         return;
-    }
     emit saved();
     accept();
+}
+
+bool FrmPicedit::store(const std::function<void()>& write) {
+    for (;;) {
+        BusyCursor busy;
+        try {
+            write();
+            return true;
+        } catch (const QuestionGone& gone) {
+            busy.restore();
+            // There is nothing left to save into.
+            cmdSave->setEnabled(false);
+            cmdDelete->setEnabled(false);
+            saving::tellGone(m_ui, gone, QString::fromLatin1(saving::kGoneKeptHere));
+            emit questionGone(gone);
+            return false;
+        } catch (const SaveConflict& conflict) {
+            busy.restore();
+            const auto choice = saving::askAboutConflict(m_ui, conflict);
+            if (choice == saving::ConflictChoice::KeepEditing)
+                return false;
+            // What the file holds now counts as read: a save goes over it.
+            m_set.takeStoredValues(conflict);
+            if (choice == saving::ConflictChoice::Overwrite)
+                continue;
+            for (QField f : conflict.fields()) {
+                if (f == QField::PicName)
+                    txtPicName->setText(m_set.text(f));
+                else if (f == QField::picheight)
+                    txtpicheight->setText(m_set.text(f));
+                else if (f == QField::picwidth)
+                    txtpicwidth->setText(m_set.text(f));
+            }
+            return false;
+        } catch (const DbError& e) {
+            busy.restore();
+            m_ui.error(e.message());
+            return false;
+        }
+    }
 }
 
 } // namespace tobrin

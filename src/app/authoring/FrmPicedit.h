@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -50,13 +52,23 @@ public:
     // saved(); the window stays open.
     void deletePicture();
     // "&Save ": stores the boxes by the picture rules, emits saved() and closes.
+    // For both: a failure is shown and the boxes keep what was typed. When another
+    // station changed these fields since they were read, the user chooses to save
+    // over them, to take their values into the boxes, or to go on editing. When
+    // the question was deleted, both are disabled and questionGone() emitted.
     void save();
 
 signals:
     // The question's picture fields were written ("&Save " or "&Delete Pic").
     void saved();
+    // Saving found the question deleted; `failure` carries the other edits that
+    // were pending on it in the question set.
+    void questionGone(const tobrin::QuestionGone& failure);
 
 private:
+    // Runs a write of the picture fields with the handling described at save().
+    bool store(const std::function<void()>& write);
+
     QuestionSet& m_set;
     ProgramState& m_state;
     UserInteraction& m_ui;

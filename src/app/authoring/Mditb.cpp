@@ -580,6 +580,9 @@ void Mditb::showSort() {
 
 void Mditb::searchCommand() {
     FrmEdit* ed = editor();
+    // The question being edited is saved first, with the editor's handling of failures.
+    if (ed && ed->hasQuestionSet() && ed->questionSet().isDirty() && !ed->saveRecord())
+        return;
     QuestionSet* set = ed && ed->hasQuestionSet() ? &ed->questionSet() : nullptr;
     tobrin::searchCommand(m_state, set, m_ui, [ed = QPointer<FrmEdit>(ed)] {
         if (ed)

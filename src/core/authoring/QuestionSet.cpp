@@ -75,7 +75,7 @@ void QuestionSet::refresh() {
     m_ids = std::move(ids);
     m_onDeleted = false;
     m_pos = m_ids.isEmpty() ? -1 : 0;
-    load();
+    enter();
 }
 
 void QuestionSet::load() {
@@ -92,18 +92,47 @@ void QuestionSet::load() {
     m_loaded = true;
 }
 
+void QuestionSet::enter() {
+    try {
+        load();
+    } catch (const DbError&) {
+        const qint64 dbq = hasCurrent() ? m_ids.at(m_pos) : 0;
+        bool gone = false;
+        try {
+            gone = dbq != 0 &&
+                   m_db.scalar(QStringLiteral("SELECT count(*) FROM Question WHERE DBQ = ?"), {dbq})
+                           .toInt() == 0;
+        } catch (const DbError&) {
+        }
+        if (!gone)
+            throw;
+        forgetCurrent();
+        throw QuestionGone(dbq, false);
+    }
+}
+
+void QuestionSet::refreshKeepingPlace() {
+    const qint64 dbq = hasCurrent() ? currentDbq() : 0;
+    const int at = m_pos;
+    refresh();
+    if (dbq != 0 && moveToDbq(dbq))
+        return;
+    if (!isEmpty() && at > 0)
+        moveTo(std::min(at, count() - 1));
+}
+
 void QuestionSet::moveFirst() {
     saveIfDirty();
     m_pos = m_ids.isEmpty() ? -1 : 0;
     m_onDeleted = false;
-    load();
+    enter();
 }
 
 void QuestionSet::moveLast() {
     saveIfDirty();
     m_pos = m_ids.isEmpty() ? -1 : count() - 1;
     m_onDeleted = false;
-    load();
+    enter();
 }
 
 void QuestionSet::moveNext() {
@@ -113,7 +142,7 @@ void QuestionSet::moveNext() {
     if (!m_onDeleted)
         ++m_pos;
     m_onDeleted = false;
-    load();
+    enter();
 }
 
 void QuestionSet::movePrevious() {
@@ -122,7 +151,7 @@ void QuestionSet::movePrevious() {
     saveIfDirty();
     m_pos = std::max(m_pos - 1, -1);
     m_onDeleted = false;
-    load();
+    enter();
 }
 
 void QuestionSet::moveTo(int position) {
@@ -131,7 +160,7 @@ void QuestionSet::moveTo(int position) {
     saveIfDirty();
     m_pos = position;
     m_onDeleted = false;
-    load();
+    enter();
 }
 
 bool QuestionSet::moveToDbq(qint64 dbq) {
@@ -169,6 +198,9 @@ void QuestionSet::setValue(QField f, const QVariant& v) {
                        old.typeId() == v.typeId());
     if (same)
         return;
+    // A field that is not edited holds what was read from the file.
+    if (!m_dirty[i])
+        m_original[i] = old;
     m_record[i] = v;
     m_dirty[i] = true;
 }
@@ -185,53 +217,156 @@ bool QuestionSet::isDirty() const {
 void QuestionSet::save() {
     if (!isDirty())
         return;
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < kQFieldCount; ++i) {
-        if (!m_dirty[static_cast<size_t>(i)])
-            continue;
-        sets << fieldName(i) + QStringLiteral(" = ?");
-        values << storable(i, m_record[static_cast<size_t>(i)]);
+    try {
+        saveCurrent();
+    } catch (const QuestionGone&) {
+        forgetCurrent();
+        throw;
     }
-    values << m_ids.at(m_pos);
-    m_db.write([&] {
-        m_db.exec(QStringLiteral("UPDATE Question SET %1 WHERE DBQ = ?").arg(sets.join(QStringLiteral(", "))),
-                  values);
-    });
+}
+
+void QuestionSet::saveCurrent() {
+    if (!isDirty())
+        return;
+    QList<QPair<int, QVariant>> values;
+    QList<QPair<int, QVariant>> expected;
+    FieldValues unsaved;
+    for (int i = 0; i < kQFieldCount; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (!m_dirty[at])
+            continue;
+        values.append({i, storable(i, m_record[at])});
+        expected.append({i, m_original[at]});
+        unsaved.append({static_cast<QField>(i), m_record[at]});
+    }
+    writeFields(m_ids.at(m_pos), values, expected, unsaved);
     // Keep what the file now holds (numbers as numbers).
     load();
 }
 
+void QuestionSet::writeFields(qint64 dbq, const QList<QPair<int, QVariant>>& values,
+                              const QList<QPair<int, QVariant>>& expected,
+                              const FieldValues& unsaved) {
+    if (values.isEmpty())
+        return;
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [i, v] : values) {
+        sets << fieldName(i) + QStringLiteral(" = ?");
+        params << v;
+    }
+    // A field is written only while it holds what was read: IS compares nulls
+    // too, and BINARY tells apart texts that differ only in case.
+    QString where = QStringLiteral("DBQ = ?");
+    QStringList same;
+    QVariantList expectedValues;
+    for (const auto& [i, v] : expected) {
+        same << fieldName(i) + QStringLiteral(" IS ? COLLATE BINARY");
+        expectedValues << v;
+    }
+    params << dbq;
+    if (!same.isEmpty())
+        where += QStringLiteral(" AND ") + same.join(QStringLiteral(" AND "));
+    params << expectedValues;
+
+    m_db.write([&] {
+        const QSqlQuery update = m_db.exec(QStringLiteral("UPDATE Question SET %1 WHERE %2")
+                                               .arg(sets.join(QStringLiteral(", ")), where),
+                                           params);
+        if (update.numRowsAffected() > 0)
+            return;
+        // Nothing written: find out whether the question is gone or which fields
+        // hold something else now (same transaction, so the answer is current).
+        QStringList columns;
+        for (const auto& [i, v] : expected)
+            columns << fieldName(i) + QStringLiteral(" IS ? COLLATE BINARY") << fieldName(i);
+        QVariantList checkParams;
+        for (const auto& [i, v] : expected)
+            checkParams << v;
+        checkParams << dbq;
+        QSqlQuery check = m_db.exec(
+            QStringLiteral("SELECT 1%1 FROM Question WHERE DBQ = ?")
+                .arg(columns.isEmpty() ? QString()
+                                       : QStringLiteral(", ") + columns.join(QStringLiteral(", "))),
+            checkParams);
+        if (!check.next())
+            throw QuestionGone(dbq, true, unsaved);
+        FieldValues changed;
+        for (int k = 0; k < expected.size(); ++k)
+            if (!check.value(1 + 2 * k).toBool())
+                changed.append({static_cast<QField>(expected.at(k).first), check.value(2 + 2 * k)});
+        if (changed.isEmpty())
+            throw DbError(QStringLiteral("Question %1 could not be saved: the file changed no row.")
+                              .arg(dbq));
+        throw SaveConflict(dbq, changed);
+    });
+}
+
 void QuestionSet::discardChanges() { load(); }
 
-void QuestionSet::saveFields(qint64 dbq, const QList<QPair<QField, QVariant>>& fields) {
+void QuestionSet::keepMyEdits(const SaveConflict& conflict) {
+    if (!hasCurrent() || currentDbq() != conflict.dbq())
+        return;
+    for (const auto& [f, v] : conflict.changedElsewhere())
+        m_original[static_cast<size_t>(index(f))] = v;
+}
+
+void QuestionSet::takeStoredValues(const SaveConflict& conflict) {
+    if (!hasCurrent() || currentDbq() != conflict.dbq())
+        return;
+    for (const auto& [f, v] : conflict.changedElsewhere()) {
+        const auto i = static_cast<size_t>(index(f));
+        m_record[i] = v;
+        m_dirty[i] = false;
+    }
+}
+
+void QuestionSet::saveFields(qint64 dbq, const FieldValues& fields, const FieldValues& loaded) {
     if (hasCurrent() && currentDbq() == dbq) {
         const auto before = m_record;
         const auto dirtyBefore = m_dirty;
+        const auto originalBefore = m_original;
+        FieldValues pendingBefore;
+        for (int i = 0; i < kQFieldCount; ++i)
+            if (m_dirty[static_cast<size_t>(i)])
+                pendingBefore.append({static_cast<QField>(i), m_record[static_cast<size_t>(i)]});
         try {
             for (const auto& [f, v] : fields)
                 setValue(f, v);
-            save();
+            for (const auto& [f, v] : loaded)
+                if (m_dirty[static_cast<size_t>(index(f))])
+                    m_original[static_cast<size_t>(index(f))] = v;
+            saveCurrent();
+        } catch (const QuestionGone&) {
+            // The caller has its own fields; the other edits travel in the exception.
+            forgetCurrent();
+            throw QuestionGone(dbq, true, pendingBefore);
         } catch (...) {
             m_record = before;
             m_dirty = dirtyBefore;
+            m_original = originalBefore;
             throw;
         }
         return;
     }
-    QStringList sets;
-    QVariantList values;
-    for (const auto& [f, v] : fields) {
-        sets << fieldName(index(f)) + QStringLiteral(" = ?");
-        values << storable(index(f), v);
+    QList<QPair<int, QVariant>> values;
+    for (const auto& [f, v] : fields)
+        values.append({index(f), storable(index(f), v)});
+    QList<QPair<int, QVariant>> expected;
+    for (const auto& [f, v] : loaded)
+        expected.append({index(f), v});
+    try {
+        writeFields(dbq, values, expected, {});
+    } catch (const QuestionGone&) {
+        // Another question than the current one: it leaves the list at once.
+        const auto at = m_ids.indexOf(dbq);
+        if (at >= 0) {
+            m_ids.removeAt(at);
+            if (at < m_pos)
+                --m_pos;
+        }
+        throw;
     }
-    if (sets.isEmpty())
-        return;
-    values << dbq;
-    m_db.write([&] {
-        m_db.exec(QStringLiteral("UPDATE Question SET %1 WHERE DBQ = ?").arg(sets.join(QStringLiteral(", "))),
-                  values);
-    });
 }
 
 qint64 QuestionSet::insertQuestion(const QString& testName, const QDateTime& now) {
@@ -259,10 +394,18 @@ void QuestionSet::deleteCurrent() {
     if (!hasCurrent())
         throw DbError(QStringLiteral("No current record."));
     const qint64 dbq = m_ids.at(m_pos);
+    bool gone = false;
     m_db.write([&] {
         m_db.exec(QStringLiteral("DELETE FROM QTest WHERE DBQ = ?"), {dbq});
-        m_db.exec(QStringLiteral("DELETE FROM Question WHERE DBQ = ?"), {dbq});
+        gone = m_db.exec(QStringLiteral("DELETE FROM Question WHERE DBQ = ?"), {dbq})
+                   .numRowsAffected() == 0;
     });
+    forgetCurrent();
+    if (gone)
+        throw QuestionGone(dbq, false);
+}
+
+void QuestionSet::forgetCurrent() {
     m_ids.removeAt(m_pos);
     m_onDeleted = true;
     m_record.fill(QVariant());

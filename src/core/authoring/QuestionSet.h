@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/QuestionFields.h"
+#include "authoring/SaveFailures.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -21,6 +22,11 @@ namespace tobrin {
 // Edits go into the current record's buffer and are saved when the record
 // changes (every move saves first) or on an explicit save(). A save writes the
 // changed fields in one statement: a record is never half-saved.
+//
+// Several stations may edit one file. A save writes a field only while the file
+// still holds the value this set read for it; a field changed elsewhere meanwhile
+// makes the save throw SaveConflict, and a question deleted elsewhere makes it
+// throw QuestionGone. Neither writes anything.
 class QuestionSet {
 public:
     // Opens the file (throws DbError for a missing or foreign file). The source
@@ -37,8 +43,13 @@ public:
     const QString& sortClause() const { return m_sortClause; }
     // Reads the identifiers again (pending edits are saved first) and moves to the first.
     void refresh();
+    // Reads the identifiers again and stays on the current question; when that
+    // left the file, on the question that took its place.
+    void refreshKeepingPlace();
 
     // Navigation. Position is zero-based; -1 when there is no current question.
+    // A move onto a question deleted elsewhere throws QuestionGone; the position
+    // then stays on it, as after deleteCurrent().
     int count() const { return static_cast<int>(m_ids.size()); }
     bool isEmpty() const { return m_ids.isEmpty(); }
     int position() const { return hasCurrent() ? m_pos : -1; }
@@ -60,18 +71,36 @@ public:
     QString text(QField f) const; // null shows as empty text
     void setValue(QField f, const QVariant& v);
     bool isDirty() const;
+    // Writes the pending edits of the current question. A failure leaves them
+    // pending, except QuestionGone: the set then forgets the deleted question as
+    // deleteCurrent() does (the edits travel in the exception).
     void save();
     // Writes fields of the question `dbq`, current or not, in one statement. When
     // it is the current question, its other pending edits are saved with them.
-    void saveFields(qint64 dbq, const QList<QPair<QField, QVariant>>& fields);
+    // `loaded` holds values the caller read earlier for some fields; when the
+    // file holds anything else in one of them now, SaveConflict is thrown. On
+    // any failure the set is as it was, except QuestionGone: the question leaves
+    // the list (as deleteCurrent() leaves it when it was current) and the
+    // exception carries the other edits that were pending on it.
+    void saveFields(qint64 dbq, const FieldValues& fields, const FieldValues& loaded = {});
     void discardChanges();
+
+    // After a SaveConflict of the current question: keep the pending edits and
+    // take the values the file holds now as the ones read, so that the next
+    // save() writes over them (and still notices a further change).
+    void keepMyEdits(const SaveConflict& conflict);
+    // After a SaveConflict of the current question: the fields changed elsewhere
+    // take the values the file holds now and lose their edits; other pending
+    // edits stay.
+    void takeStoredValues(const SaveConflict& conflict);
 
     // Adds a new question at the end of the set and makes it current: identifier
     // from FileCtrl, DateUpd `now`, both scramble keys drawn; when `testName` is
     // not empty it is also put in that test. One transaction. Returns its DBQ.
     qint64 insertQuestion(const QString& testName, const QDateTime& now);
     // Deletes the current question with its test memberships (one transaction).
-    // The position stays on the deleted question until the next move.
+    // The position stays on the deleted question until the next move. Throws
+    // QuestionGone, after the same, when the file no longer held it.
     void deleteCurrent();
 
     // Names of the tests that hold a question, in the order read.
@@ -88,6 +117,17 @@ public:
 private:
     void load();
     void saveIfDirty() { if (isDirty()) save(); }
+    // load() after a move; see QuestionGone above.
+    void enter();
+    // Writes the pending edits of the current question without forgetting it on failure.
+    void saveCurrent();
+    // One UPDATE of `values` (already storable) on question `dbq`, guarded by
+    // `expected`; throws QuestionGone (carrying `unsaved`) or SaveConflict when it
+    // changes no row.
+    void writeFields(qint64 dbq, const QList<QPair<int, QVariant>>& values,
+                     const QList<QPair<int, QVariant>>& expected, const FieldValues& unsaved);
+    // The current question left the file: the position stays on it until a move.
+    void forgetCurrent();
 
     Database m_db;
     QString m_testName;
@@ -98,6 +138,8 @@ private:
 
     std::array<QVariant, kQFieldCount> m_record;
     std::array<bool, kQFieldCount> m_dirty{};
+    // For each edited field, the value read from the file before the edit.
+    std::array<QVariant, kQFieldCount> m_original;
     bool m_loaded = false;
 };
 

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,18 +21,10 @@ namespace tobrin {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-constexpr int kBusyRetries = 6; // on top of the engine's own wait
 
 QString nextConnectionName() {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("tobrin-db-%1").arg(++counter);
-}
-
-bool isBusyCode(const QString& code) {
-    // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with or without extended bits.
-    bool ok = false;
-    const int c = code.toInt(&ok);
-    return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
 }
 
 QString engineText(const QSqlError& e) {
@@ -119,7 +112,8 @@ void Database::configure() {
 
 Database::Database(Database&& other) noexcept
     : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)),
-      m_kind(other.m_kind), m_txDepth(std::exchange(other.m_txDepth, 0)) {}
+      m_kind(other.m_kind), m_txDepth(std::exchange(other.m_txDepth, 0)),
+      m_lockWait(other.m_lockWait) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -128,6 +122,7 @@ Database& Database::operator=(Database&& other) noexcept {
         m_path = std::move(other.m_path);
         m_kind = other.m_kind;
         m_txDepth = std::exchange(other.m_txDepth, 0);
+        m_lockWait = other.m_lockWait;
     }
     return *this;
 }
@@ -173,34 +168,63 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
     return q.next() ? q.value(0) : QVariant();
 }
 
+void Database::setBusyTimeout(qint64 ms) const noexcept {
+    if (m_connection.isEmpty())
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max<qint64>(ms, 0)));
+}
+
 void Database::write(const std::function<void()>& work) {
     if (m_txDepth > 0) {
         work();
         return;
     }
-    for (int attempt = 0;; ++attempt) {
-        const bool lastAttempt = attempt >= kBusyRetries;
+    // One deadline over every attempt: the engine waits at most what is left of
+    // it, and its usual wait comes back for the statements that follow.
+    const QDeadlineTimer deadline(m_lockWait);
+    struct RestoreWait {
+        const Database& db;
+        ~RestoreWait() { db.setBusyTimeout(kBusyTimeoutMs); }
+    } restoreWait{*this};
+    const auto givenUp = [&](const DbError& e) {
+        return DbError(QStringLiteral("Another user or station is writing to \"%1\" right now, "
+                                      "so the change was not made. Please try again in a moment.")
+                           .arg(m_path),
+                       e.nativeCode());
+    };
+    const auto pause = [&] {
+        const qint64 left = deadline.remainingTime();
+        QThread::msleep(static_cast<unsigned long>(
+            std::min<qint64>(left, 50 + QRandomGenerator::global()->bounded(200))));
+    };
+    for (;;) {
+        setBusyTimeout(deadline.remainingTime());
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& e) {
-            if (isBusyCode(e.nativeCode()) && !lastAttempt) {
-                QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
-                continue;
-            }
-            throw;
+            if (!e.isBusy())
+                throw;
+            if (deadline.hasExpired())
+                throw givenUp(e);
+            pause();
+            continue;
         }
         m_txDepth = 1;
         try {
             work();
+            setBusyTimeout(deadline.remainingTime());
             exec(QStringLiteral("COMMIT"));
             m_txDepth = 0;
             return;
         } catch (const DbError& e) {
             QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
             m_txDepth = 0;
-            if (isBusyCode(e.nativeCode()) && !lastAttempt)
-                continue;
-            throw;
+            if (!e.isBusy())
+                throw;
+            if (deadline.hasExpired())
+                throw givenUp(e);
+            pause();
         } catch (...) {
             QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
             m_txDepth = 0;

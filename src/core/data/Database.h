@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 
 namespace tobrin {
@@ -47,10 +48,16 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
 
     // Runs `work` inside BEGIN IMMEDIATE ... COMMIT. A busy database is waited
-    // for and the whole transaction retried; any exception rolls back and is
-    // passed on. Nested calls join the outer transaction.
+    // for and the whole transaction retried, for at most lockWaitLimit() over all
+    // attempts; then it throws DbError (isBusy()) saying that another user or
+    // station is writing to the file. Any exception rolls back and is passed on.
+    // Nested calls join the outer transaction.
     void write(const std::function<void()>& work);
     bool inTransaction() const { return m_txDepth > 0; }
+
+    static constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+    std::chrono::milliseconds lockWaitLimit() const { return m_lockWait; }
+    void setLockWaitLimit(std::chrono::milliseconds limit) { m_lockWait = limit; }
 
     bool hasTable(const QString& table) const;
     // Column names of a table in table order.
@@ -70,11 +77,14 @@ public:
 private:
     Database() = default;
     void configure();
+    // Sets the engine's wait for a lock held elsewhere; never throws.
+    void setBusyTimeout(qint64 ms) const noexcept;
 
     QString m_connection;
     QString m_path;
     DbKind m_kind = DbKind::QuestionBank;
     int m_txDepth = 0;
+    std::chrono::milliseconds m_lockWait = kDefaultLockWait;
 };
 
 // Throws DbError carrying the query's engine text, prefixed by nothing.

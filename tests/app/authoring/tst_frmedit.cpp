@@ -160,6 +160,10 @@ private slots:
     void thumbnailShowsPictureOrEmptyFrame_data();
     void thumbnailShowsPictureOrEmptyFrame();
     void closeAsksAndCancelKeepsFile();
+    void questionDeletedElsewhereKeepsTheTypedText();
+    void changeElsewhereOffersOverwriteOrReload_data();
+    void changeElsewhereOffersOverwriteOrReload();
+    void heldLockGivesUpAndKeepsTheEdit();
     void applyOrderTakesTestAndSort();
     void printEntrySavesPendingEdit();
     void clipboardWithoutFileLeavesClipboard();
@@ -675,6 +679,121 @@ void TestFrmEdit::closeAsksAndCancelKeepsFile() {
     QCOMPARE(f.state.windowMode, QStringLiteral("edit"));
     // No settings file until the editor closes with a path in the list.
     QVERIFY(!QFile::exists(f.dirs.paths.settingsFile()));
+}
+
+// ---- Another station on the same file ----------------------------------------------------
+
+void TestFrmEdit::questionDeletedElsewhereKeepsTheTypedText() {
+    Fixture f;
+    const QString path = f.makeBank(3, Fixture::multipleChoice);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    ed->Data1->cmdNext->click();
+    typeInto(ed->txtQuestion, QStringLiteral(" rewritten"));
+    typeInto(ed->txtA, QStringLiteral("?"));
+    questionbank::open(path).exec(QStringLiteral("DELETE FROM Question WHERE DBQ = 2"));
+    QGuiApplication::clipboard()->clear();
+
+    ed->Data1->cmdNext->click();
+
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY2(f.ui.lastMessage().startsWith(QStringLiteral("Question 2 no longer exists")),
+             qPrintable(f.ui.lastMessage()));
+    QVERIFY(f.ui.lastMessage().contains(QStringLiteral("clipboard")));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Question:\nQuestion 2 rewritten\n\nAnswer A:\nanswer 1?"));
+    // The set was read again; the editor stands where the deleted question stood.
+    QCOMPARE(ed->questionSet().identifiers(), (QList<qint64>{1, 3}));
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 3"));
+    QVERIFY(!ed->questionSet().isDirty());
+
+    // Moving on works at once; nothing was written anywhere.
+    ed->Data1->cmdFirst->click();
+    QCOMPARE(f.ui.messages().size(), 1);
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 1"));
+    QCOMPARE(f.storedIds(path), (QList<qint64>{1, 3}));
+    QCOMPARE(f.stored(path, 3, QField::Question).toString(), QStringLiteral("Question 3"));
+}
+
+void TestFrmEdit::changeElsewhereOffersOverwriteOrReload_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("shown");  // in txtA afterwards
+    QTest::addColumn<QString>("stored"); // A in the file afterwards
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("overwrite") << int(Answer::Yes) << "Question 2"
+                               << "answer 1 mine" << true;
+    QTest::newRow("reload") << int(Answer::No) << "theirs"
+                            << "theirs" << false;
+    QTest::newRow("decide later") << int(Answer::Cancel) << "answer 1 mine"
+                                  << "theirs" << false;
+}
+
+void TestFrmEdit::changeElsewhereOffersOverwriteOrReload() {
+    QFETCH(int, choice);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(bool, moved);
+    Fixture f;
+    const QString path = f.makeBank(2, Fixture::multipleChoice);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    typeInto(ed->txtA, QStringLiteral(" mine"));
+    typeInto(ed->txtB, QStringLiteral(" also mine"));
+    questionbank::open(path).exec(QStringLiteral("UPDATE Question SET A = 'theirs' WHERE DBQ = 1"));
+
+    f.ui.answer(static_cast<Answer>(choice));
+    ed->Data1->cmdNext->click();
+
+    QCOMPARE(f.ui.messages().size(), 1);
+    const auto& asked = f.ui.calls.last();
+    QCOMPARE(asked.buttons, UserInteraction::Buttons::YesNoCancel);
+    QVERIFY2(asked.text.contains(QStringLiteral("changed it: Answer A.")), qPrintable(asked.text));
+    QCOMPARE(f.caption(), moved ? QStringLiteral("Rec# 2 of 2") : QStringLiteral("Rec# 1 of 2"));
+    QCOMPARE(moved ? ed->txtQuestion->toPlainText() : ed->txtA->toPlainText(), shown);
+    QCOMPARE(f.stored(path, 1, QField::A).toString(), stored);
+    if (choice == int(Answer::Yes)) {
+        QCOMPARE(f.stored(path, 1, QField::B).toString(), QStringLiteral("answer 2 also mine"));
+        return;
+    }
+    // Nothing is saved until the next move; the other box's text is still pending.
+    QCOMPARE(f.stored(path, 1, QField::B).toString(), QStringLiteral("answer 2"));
+    QCOMPARE(ed->txtB->toPlainText(), QStringLiteral("answer 2 also mine"));
+    QVERIFY(ed->questionSet().isDirty());
+    if (choice == int(Answer::No)) {
+        ed->Data1->cmdNext->click(); // goes through now
+        QCOMPARE(f.ui.messages().size(), 1);
+        QCOMPARE(f.stored(path, 1, QField::A).toString(), QStringLiteral("theirs"));
+        QCOMPARE(f.stored(path, 1, QField::B).toString(), QStringLiteral("answer 2 also mine"));
+    }
+}
+
+void TestFrmEdit::heldLockGivesUpAndKeepsTheEdit() {
+    Fixture f;
+    const QString path = f.makeBank(2);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    ed->questionSet().database().setLockWaitLimit(std::chrono::milliseconds(300));
+    typeInto(ed->txtQuestion, QStringLiteral(" revised"));
+    Database otherStation = questionbank::open(path);
+    otherStation.exec(QStringLiteral("BEGIN IMMEDIATE"));
+
+    ed->Data1->cmdNext->click();
+
+    QVERIFY2(f.ui.lastMessage().startsWith(QStringLiteral("Another user or station is writing to")),
+             qPrintable(f.ui.lastMessage()));
+    QVERIFY(!QApplication::overrideCursor()); // the busy pointer is back to normal
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2"));
+    QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Question 1 revised"));
+    QVERIFY(ed->questionSet().isDirty());
+
+    otherStation.exec(QStringLiteral("COMMIT"));
+    ed->Data1->cmdNext->click();
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
+    QCOMPARE(f.stored(path, 1, QField::Question).toString(), QStringLiteral("Question 1 revised"));
 }
 
 void TestFrmEdit::applyOrderTakesTestAndSort() {

@@ -62,6 +62,8 @@ private slots:
     void cancelSavesNothing();
     void savesTheQuestionCurrentAtOpening();
     void failureSavesNothingAndStaysOpen();
+    void deletedQuestionKeepsTheTypedNotes();
+    void changeElsewhereIsShownBeforeSaving();
     void overlongTextIsCutBackWithAMessage();
     void livesInTheMdiAreaWithoutCloseBox();
 };
@@ -143,6 +145,54 @@ void TestFrmNote::failureSavesNothingAndStaysOpen() {
     QCOMPARE(saved.count(), 0);
     QCOMPARE(f.row(1), before);
     QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("new notes")); // nothing typed is lost
+}
+
+void TestFrmNote::deletedQuestionKeepsTheTypedNotes() {
+    Fixture f;
+    FrmNote note(*f.set, f.ui);
+    note.show();
+    QSignalSpy gone(&note, &FrmNote::questionGone);
+    note.txtNotes->setPlainText(QStringLiteral("typed notes"));
+    questionbank::open(f.file).exec(QStringLiteral("DELETE FROM Question WHERE DBQ = 1"));
+
+    QTest::mouseClick(note.cmdSave, Qt::LeftButton);
+
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY2(f.ui.lastMessage().startsWith(QStringLiteral("Question 1 no longer exists")),
+             qPrintable(f.ui.lastMessage()));
+    QVERIFY(f.ui.lastMessage().endsWith(text(saving::kGoneKeptHere)));
+    QVERIFY(note.isVisible());
+    QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("typed notes"));
+    QVERIFY(!note.cmdSave->isEnabled());
+    QCOMPARE(gone.count(), 1);
+    QVERIFY(!f.set->identifiers().contains(1));
+}
+
+void TestFrmNote::changeElsewhereIsShownBeforeSaving() {
+    Fixture f;
+    FrmNote note(*f.set, f.ui);
+    note.show();
+    QSignalSpy saved(&note, &FrmNote::saved);
+    questionbank::open(f.file).exec(
+        QStringLiteral("UPDATE Question SET Notes = 'their notes' WHERE DBQ = 1"));
+    note.txtNotes->setPlainText(QStringLiteral("my notes"));
+    note.txtRef->setPlainText(QStringLiteral("my ref"));
+
+    f.ui.answer(UserInteraction::Answer::No); // show theirs
+    QTest::mouseClick(note.cmdSave, Qt::LeftButton);
+    QVERIFY2(f.ui.lastMessage().contains(QStringLiteral("changed it: Notes.")),
+             qPrintable(f.ui.lastMessage()));
+    QVERIFY(note.isVisible());
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("their notes"));
+    QCOMPARE(note.txtRef->toPlainText(), QStringLiteral("my ref"));
+    QVERIFY(f.row(1).at(1).isNull()); // nothing saved yet
+
+    QTest::mouseClick(note.cmdSave, Qt::LeftButton); // saved over what was shown
+    QCOMPARE(f.ui.messages().size(), 1);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(f.row(1).at(0).toString(), QStringLiteral("their notes"));
+    QCOMPARE(f.row(1).at(1).toString(), QStringLiteral("my ref"));
 }
 
 void TestFrmNote::overlongTextIsCutBackWithAMessage() {

@@ -73,6 +73,8 @@ private slots:
     void saveKeepsWhatTheBoxesDoNotGive();
     void sizeThatIsNoNumberSavesNothing();
     void deleteClearsAllThreeAndStaysOpen();
+    void deletedQuestionKeepsTheBoxes();
+    void changeElsewhereCanBeOverwritten();
     void browsePutsTheChosenPathInTheNameBox();
     void previewNeedsNameAndBothSizes_data();
     void previewNeedsNameAndBothSizes();
@@ -178,6 +180,44 @@ void TestFrmPicedit::deleteClearsAllThreeAndStaysOpen() {
     QVERIFY(pic.isVisible());
     QCOMPARE(saved.count(), 1);
     QVERIFY(f.set->value(QField::PicName).isNull()); // the editor's record knows too
+}
+
+void TestFrmPicedit::deletedQuestionKeepsTheBoxes() {
+    Fixture f;
+    FrmPicedit pic(*f.set, f.state, f.ui);
+    pic.show();
+    QSignalSpy gone(&pic, &FrmPicedit::questionGone);
+    pic.txtPicName->setText(QStringLiteral("/pictures/leaf.bmp"));
+    questionbank::open(f.state.currentFile)
+        .exec(QStringLiteral("DELETE FROM Question WHERE DBQ = 1"));
+
+    QTest::mouseClick(pic.cmdSave, Qt::LeftButton);
+
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY2(f.ui.lastMessage().startsWith(QStringLiteral("Question 1 no longer exists")),
+             qPrintable(f.ui.lastMessage()));
+    QVERIFY(pic.isVisible());
+    QCOMPARE(pic.txtPicName->text(), QStringLiteral("/pictures/leaf.bmp"));
+    QVERIFY(!pic.cmdSave->isEnabled() && !pic.cmdDelete->isEnabled());
+    QCOMPARE(gone.count(), 1);
+}
+
+void TestFrmPicedit::changeElsewhereCanBeOverwritten() {
+    Fixture f;
+    FrmPicedit pic(*f.set, f.state, f.ui);
+    pic.show();
+    questionbank::open(f.state.currentFile)
+        .exec(QStringLiteral("UPDATE Question SET picwidth = 5 WHERE DBQ = 1"));
+    pic.txtpicwidth->setText(QStringLiteral("3"));
+
+    f.ui.answer(UserInteraction::Answer::Yes);
+    QTest::mouseClick(pic.cmdSave, Qt::LeftButton);
+
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY2(f.ui.lastMessage().contains(QStringLiteral("changed it: Print Width.")),
+             qPrintable(f.ui.lastMessage()));
+    QCOMPARE(f.stored(), (QVariantList{kOldPic, 1.5, 3.0}));
+    QVERIFY(!pic.isVisible());
 }
 
 void TestFrmPicedit::browsePutsTheChosenPathInTheNameBox() {

@@ -10,6 +10,12 @@
 
 using namespace tobrin;
 
+namespace {
+bool sameValue(const QVariant& a, const QVariant& b) {
+    return a.isNull() || b.isNull() ? a.isNull() && b.isNull() : a == b;
+}
+} // namespace
+
 class TestQuestionSet : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
@@ -157,6 +163,155 @@ private slots:
         QCOMPARE(again.text(QField::RefCode), QStringLiteral("Chapter 2"));
         QCOMPARE(again.text(QField::SpaceAns), QStringLiteral("2.5"));
         QVERIFY(again.value(QField::A).isNull());
+    }
+
+    // Two stations on one file: each set has a connection of its own.
+    void questionDeletedElsewhereFailsAndKeepsTheEdit() {
+        const QString file = makeFile(4);
+        QuestionSet mine(file);
+        mine.refresh();
+        QuestionSet other(file);
+        other.refresh();
+
+        // The question being edited.
+        mine.moveTo(1);
+        mine.setValue(QField::Question, QStringLiteral("Question 2, rewritten"));
+        mine.setValue(QField::SpaceAns, QStringLiteral("2.5"));
+        other.moveTo(1);
+        other.deleteCurrent();
+        try {
+            mine.moveNext();
+            QFAIL("the save over a deleted question succeeded");
+        } catch (const QuestionGone& gone) {
+            QCOMPARE(gone.dbq(), qint64(2));
+            QVERIFY(gone.message().startsWith(
+                QStringLiteral("Question 2 no longer exists in the file")));
+            QCOMPARE(gone.unsavedText(), QStringLiteral("Question:\nQuestion 2, rewritten\n\n"
+                                                        "Space for Answer:\n2.5"));
+        }
+        QCOMPARE(mine.identifiers(), (QList<qint64>{1, 3, 4}));
+        QVERIFY(!mine.hasCurrent() && !mine.isDirty());
+        mine.moveNext(); // no longer fails: on to the question that followed
+        QCOMPARE(mine.currentDbq(), qint64(3));
+
+        // Another question written by a side window.
+        other.moveTo(2); // DBQ 4
+        other.deleteCurrent();
+        QVERIFY_THROWS_EXCEPTION(QuestionGone,
+                                 mine.saveFields(4, {{QField::Notes, QStringLiteral("n")}}));
+        QCOMPARE(mine.identifiers(), (QList<qint64>{1, 3}));
+        QCOMPARE(mine.currentDbq(), qint64(3));
+
+        // A move onto a deleted question, and a delete of one.
+        other.moveFirst();
+        other.deleteCurrent();
+        QVERIFY_THROWS_EXCEPTION(QuestionGone, mine.moveFirst());
+        QVERIFY(!mine.hasCurrent());
+        mine.refreshKeepingPlace();
+        QCOMPARE(mine.currentDbq(), qint64(3));
+        other.refresh();
+        other.deleteCurrent();
+        QVERIFY_THROWS_EXCEPTION(QuestionGone, mine.deleteCurrent());
+        QVERIFY(mine.isEmpty());
+    }
+
+    void changeMadeElsewhereIsNotOverwritten_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QVariant>("read");
+        QTest::addColumn<QVariant>("theirs");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("text") << index(QField::A) << QVariant(QStringLiteral("cell"))
+                              << QVariant(QStringLiteral("nucleus")) << "Answer A";
+        QTest::newRow("case only") << index(QField::A) << QVariant(QStringLiteral("cell"))
+                                   << QVariant(QStringLiteral("Cell")) << "Answer A";
+        QTest::newRow("empty to text")
+            << index(QField::ReqComp) << QVariant() << QVariant(QStringLiteral("mitosis"))
+            << "Answer or Required Concepts";
+        QTest::newRow("text to empty")
+            << index(QField::Notes) << QVariant(QStringLiteral("old")) << QVariant() << "Notes";
+        QTest::newRow("number") << index(QField::SpaceAns) << QVariant(1.5) << QVariant(2.0)
+                                << "Space for Answer";
+    }
+    void changeMadeElsewhereIsNotOverwritten() {
+        QFETCH(int, field);
+        QFETCH(QVariant, read);
+        QFETCH(QVariant, theirs);
+        QFETCH(QString, caption);
+        const auto f = static_cast<QField>(field);
+        const QString file = makeFile(2);
+        {
+            QuestionSet setup(file);
+            setup.saveFields(1, {{f, read}});
+        }
+        QuestionSet mine(file);
+        mine.refresh();
+        QuestionSet other(file);
+        other.refresh();
+        other.saveFields(1, {{f, theirs}, {QField::RefCode, QStringLiteral("theirs")}});
+
+        mine.setValue(f, QStringLiteral("7"));
+        mine.setValue(QField::Question, QStringLiteral("mine too"));
+        try {
+            mine.save();
+            QFAIL("a change made elsewhere was overwritten");
+        } catch (const SaveConflict& conflict) {
+            QCOMPARE(conflict.dbq(), qint64(1));
+            // RefCode changed there too, but was not edited here.
+            QCOMPARE(conflict.fields(), QList<QField>{f});
+            QVERIFY(sameValue(conflict.changedElsewhere().first().second, theirs));
+            QVERIFY2(conflict.message().contains(caption), qPrintable(conflict.message()));
+            QVERIFY(!conflict.message().contains(QStringLiteral("Question,"))); // not changed there
+        }
+        QVERIFY(mine.isDirty());
+        QCOMPARE(mine.text(f), QStringLiteral("7"));
+        QuestionSet check(file);
+        check.refresh();
+        QVERIFY(sameValue(check.value(f), theirs)); // nothing of mine was written
+        QCOMPARE(check.text(QField::Question), QStringLiteral("Question 1"));
+    }
+
+    void conflictIsSettledByOverwritingOrTakingTheirs() {
+        const QString file = makeFile(1);
+        QuestionSet mine(file);
+        mine.refresh();
+        QuestionSet other(file);
+        other.refresh();
+        const auto conflictOnSave = [&] {
+            try {
+                mine.save();
+            } catch (const SaveConflict& c) {
+                return std::optional<SaveConflict>(c);
+            }
+            return std::optional<SaveConflict>();
+        };
+
+        other.saveFields(1, {{QField::B, QStringLiteral("theirs")}});
+        mine.setValue(QField::B, QStringLiteral("mine"));
+        mine.setValue(QField::C, QStringLiteral("also mine"));
+        auto conflict = conflictOnSave();
+        QVERIFY(conflict);
+        mine.keepMyEdits(*conflict);
+        other.saveFields(1, {{QField::B, QStringLiteral("theirs again")}});
+        QVERIFY(conflictOnSave()); // a further change is still noticed
+        conflict = conflictOnSave();
+        mine.keepMyEdits(*conflict);
+        mine.save();
+        QCOMPARE(mine.text(QField::B), QStringLiteral("mine"));
+        QCOMPARE(mine.text(QField::C), QStringLiteral("also mine"));
+
+        other.refresh();
+        other.saveFields(1, {{QField::B, QStringLiteral("theirs at last")}});
+        mine.setValue(QField::B, QStringLiteral("lost"));
+        mine.setValue(QField::D, QStringLiteral("kept"));
+        conflict = conflictOnSave();
+        QVERIFY(conflict);
+        mine.takeStoredValues(*conflict);
+        QCOMPARE(mine.text(QField::B), QStringLiteral("theirs at last"));
+        QVERIFY(mine.isDirty()); // D is still to be saved
+        mine.save();
+        other.refresh();
+        QCOMPARE(other.text(QField::B), QStringLiteral("theirs at last"));
+        QCOMPARE(other.text(QField::D), QStringLiteral("kept"));
     }
 
     void dateDisplayForm_data() {

@@ -6,6 +6,7 @@
 #include "support/TestDirs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -270,6 +271,45 @@ private slots:
         holder->wait();
         delete holder;
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FileOpts")).toInt(), 2);
+    }
+
+    void writeGivesUpOnAHeldLockWithAPlainMessage_data() {
+        QTest::addColumn<QString>("begin");
+        QTest::newRow("immediate") << "BEGIN IMMEDIATE";
+        QTest::newRow("exclusive") << "BEGIN EXCLUSIVE";
+    }
+    void writeGivesUpOnAHeldLockWithAPlainMessage() {
+        QFETCH(QString, begin);
+        const QString file = path(QStringLiteral("held-%1.tbd").arg(QTest::currentDataTag()));
+        questionbank::createFromShell(m_shell, file);
+        Database holder = questionbank::open(file);
+        Database db = questionbank::open(file);
+        QCOMPARE(db.lockWaitLimit(), Database::kDefaultLockWait);
+        db.setLockWaitLimit(std::chrono::milliseconds(300));
+
+        holder.exec(begin);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            db.write([&] { db.exec(QStringLiteral("UPDATE FileCtrl SET Lastdbq = Lastdbq + 1")); });
+            QFAIL("the write did not give up");
+        } catch (const DbError& e) {
+            QVERIFY(e.isBusy());
+            QVERIFY2(
+                e.message().startsWith(QStringLiteral("Another user or station is writing to")),
+                qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("try again")));
+        }
+        // Generous: the limit caps the whole wait, every retry included.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!db.inTransaction());
+        // Reads wait as long as before.
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+
+        holder.exec(QStringLiteral("ROLLBACK"));
+        const int before = db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toInt();
+        db.write([&] { db.exec(QStringLiteral("UPDATE FileCtrl SET Lastdbq = Lastdbq + 1")); });
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toInt(), before + 1);
     }
 
     void writeRollsBackOnFailure() {
