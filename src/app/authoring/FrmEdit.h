@@ -113,7 +113,7 @@ public:
 
     QWidget* pEssay = nullptr;
     QLabel* lblSpaceAns = nullptr;
-    QLineEdit* txtSpaceAns = nullptr;
+    NumberBox* txtSpaceAns = nullptr;
     QLabel* lblReqPts = nullptr;
     EditorTextBox* txtReqPts = nullptr;
 
@@ -173,6 +173,7 @@ private:
     void viewPicture();
     void insertQuestion();
     void showFailure(const QString& text);
+    void showLengthLimited(int maxLength);
     void clearTips();
     // Keeps a window opened from here, to be closed with the editor.
     void track(QWidget* window);

@@ -39,6 +39,8 @@ public:
     static constexpr const char* kFileFilter = "TB Files (*.tbd)";
     static constexpr const char* kNotTobrinFile = "File may not be a Tobrin file format: ";
     static constexpr const char* kOpenCancelled = "No file was chosen.";
+    static constexpr const char* kNewFileExists =
+        "The file \"%1\" already exists. No new file was made; choose another name.";
     static constexpr const char* kNoTextBox =
         "The control that has the focus holds no text. Click in a text box first.";
 
