@@ -1,4 +1,5 @@
 #include "authoring/FrmStart.h"
+#include "common/ProgramIcon.h"
 #include "common/QtInteraction.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
@@ -55,7 +56,9 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tobrin"));
+    // The windows name the program in their own titles; a display name would be
+    // added to every title a second time.
+    QApplication::setWindowIcon(tobrin::programIcon());
     QCommandLineParser parser;
     describe(app, parser, options);
     const QCommandLineOption& dataDir = options.dataDir;

@@ -1,10 +1,12 @@
 #include "authoring/EditorWidgets.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -57,6 +59,16 @@ void EditorTextBox::showText(const QString& text) {
 }
 
 void EditorTextBox::keyPressEvent(QKeyEvent* event) {
+    if (event->text().contains(QChar(u'\0'))) {
+        const QString typed = boxtext::withoutNul(event->text());
+        event->accept();
+        if (typed.isEmpty())
+            return;
+        QKeyEvent without(event->type(), event->key(), event->modifiers(), typed,
+                          event->isAutoRepeat(), ushort(event->count()));
+        keyPressEvent(&without);
+        return;
+    }
     if (!isReadOnly()) {
         int adding = 0;
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -74,6 +86,13 @@ void EditorTextBox::keyPressEvent(QKeyEvent* event) {
 
 void EditorTextBox::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
+    if (commit.contains(QChar(u'\0'))) {
+        QInputMethodEvent without(event->preeditString(), event->attributes());
+        without.setCommitString(boxtext::withoutNul(commit), event->replacementStart(),
+                                event->replacementLength());
+        inputMethodEvent(&without);
+        return;
+    }
     if (!isReadOnly() && commit.size() > room()) {
         QInputMethodEvent shortened(event->preeditString(), event->attributes());
         shortened.setCommitString(fitting(commit, room()), event->replacementStart(),
@@ -91,7 +110,7 @@ void EditorTextBox::insertFromMimeData(const QMimeData* source) {
         return;
     }
     // Line breaks of other systems become one character each, as in the file.
-    QString text = source->text();
+    QString text = boxtext::withoutNul(source->text());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const bool fits = text.size() <= room();
@@ -119,6 +138,59 @@ void EditorTextBox::enforceLimit() {
     cut.removeSelectedText();
     m_enforcing = false;
     emit lengthLimited(m_maxLength);
+}
+
+// ---- NumberBox ------------------------------------------------------------------------
+
+NumberBox::NumberBox(const QString& name, boxtext::NumberValidator::Kind kind, int maxLength,
+                     QWidget* parent)
+    : QLineEdit(parent) {
+    setObjectName(name);
+    setMaxLength(maxLength);
+    setValidator(new boxtext::NumberValidator(kind, this));
+    // A refusal with the box full is one of length; a letter is refused silently.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (text().size() >= this->maxLength())
+            emit lengthLimited(this->maxLength());
+    });
+}
+
+void NumberBox::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        selectAll();
+        m_clickSelects = event->reason() == Qt::MouseFocusReason;
+        break;
+    default: // back from another window or a menu: the cursor stays where it was
+        break;
+    }
+}
+
+void NumberBox::mousePressEvent(QMouseEvent* event) {
+    if (m_clickSelects && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_clickSelects = false;
+    QLineEdit::mousePressEvent(event);
+}
+
+void NumberBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_clickSelects) {
+        m_clickSelects = false;
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void keepNulOut(QLineEdit* box) {
+    box->setValidator(new boxtext::NulFreeValidator(box));
 }
 
 // ---- EditorNavBar ------------------------------------------------------------------
@@ -171,6 +243,7 @@ EditorNavBar::EditorNavBar(const QString& name, QWidget* parent) : QFrame(parent
         b->setObjectName(objectName);
         b->setIcon(arrowIcon(arrow, colour));
         b->setToolTip(tip);
+        b->setAccessibleName(tip);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         return b;

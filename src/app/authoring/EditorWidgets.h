@@ -1,6 +1,9 @@
 #pragma once
 
+#include "authoring/BoxText.h"
+
 #include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 class QLabel;
@@ -12,6 +15,7 @@ namespace tobrin {
 // Typing past the limit is refused; a paste, drop or composed text that does
 // not fit is cut to what fits. Either way lengthLimited() tells the window, so
 // that it can say so. Text put in by the program is cut back as a last resort.
+// NUL characters never get in from the keyboard, a paste or a drop.
 class EditorTextBox : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
@@ -44,6 +48,34 @@ private:
     int m_maxLength;
     bool m_enforcing = false;
 };
+
+// A one-line box for a number (the answer space, the picture sizes, the font
+// size). It takes only what can be stored, as it is typed (NumberValidator):
+// letters never get in, and a decimal comma does where the locale writes one.
+// Entering it by mouse, Tab or shortcut selects its contents, so that typing
+// replaces the number. Typed or pasted text that does not fit its length
+// limit raises lengthLimited(), as EditorTextBox does.
+class NumberBox : public QLineEdit {
+    Q_OBJECT
+public:
+    NumberBox(const QString& name, boxtext::NumberValidator::Kind kind, int maxLength,
+              QWidget* parent = nullptr);
+
+signals:
+    void lengthLimited(int maxLength);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The click that gave the focus keeps the selection it made.
+    bool m_clickSelects = false;
+};
+
+// Keeps NUL characters out of what is typed or pasted into a one-line text box.
+void keepNulOut(QLineEdit* box);
 
 // The editor's data control: first, previous, next and last buttons around a
 // caption such as "Rec# 3 of 12".

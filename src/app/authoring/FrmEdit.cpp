@@ -150,6 +150,7 @@ void FrmEdit::buildControls() {
     txtQuestion =
         new EditorTextBox(QStringLiteral("txtQuestion"), questionbank::kQuestionTextMax, this);
     txtQuestion->setMinimumHeight(6 * fontMetrics().lineSpacing());
+    txtQuestion->setAccessibleName(QStringLiteral("Question"));
 
     // The type buttons.
     auto* typeBox = new QGroupBox(this);
@@ -193,6 +194,7 @@ void FrmEdit::buildControls() {
         auto* box =
             new EditorTextBox(QStringLiteral("txt") + letter, questionbank::kAnswerTextMax, pMulti);
         box->setFixedHeight(answerHeight);
+        box->setAccessibleName(QStringLiteral("Answer ") + letter);
         *answerBoxes[i] = box;
         multi->addWidget(optCorr[i], i, 0, Qt::AlignTop);
         multi->addWidget(box, i, 1);
@@ -222,9 +224,8 @@ void FrmEdit::buildControls() {
     lblSpaceAns =
         plainLabel(QStringLiteral("lblSpaceAns"),
                    QStringLiteral("Space for Answer (inches - eg .1 or 2.5  etc.)"), pEssay);
-    txtSpaceAns = new QLineEdit(pEssay);
-    txtSpaceAns->setObjectName(QStringLiteral("txtSpaceAns"));
-    txtSpaceAns->setMaxLength(20);
+    txtSpaceAns = new NumberBox(QStringLiteral("txtSpaceAns"),
+                                boxtext::NumberValidator::Kind::Decimal, 20, pEssay);
     txtSpaceAns->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14 + 12);
     lblReqPts = plainLabel(QStringLiteral("lblReqPts"),
                            QStringLiteral("Answer or Required  Concepts"), pEssay);
@@ -264,8 +265,10 @@ void FrmEdit::buildControls() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFrameShape(QFrame::Box);
     Image1->setFrameShadow(QFrame::Sunken);
-    Image1->setScaledContents(true);
+    Image1->setAlignment(Qt::AlignCenter);
     Image1->setFixedSize(208, 156);
+    Image1->setAccessibleName(QStringLiteral("Picture"));
+    Image1->setAccessibleDescription(QStringLiteral("Dbl-Click to View Picture"));
     Image1->setBackgroundRole(QPalette::Base);
     Image1->setAutoFillBackground(true);
     Image1->installEventFilter(this);
@@ -276,6 +279,7 @@ void FrmEdit::buildControls() {
     lstTests->setFixedWidth(Image1->width());
     lstTests->setSelectionMode(QAbstractItemView::NoSelection);
     lstTests->setFocusPolicy(Qt::NoFocus);
+    lstTests->setAccessibleName(QStringLiteral("Current Tests"));
     right->addWidget(lblViewPicture);
     right->addWidget(Image1);
     right->addSpacing(12);
@@ -388,10 +392,7 @@ void FrmEdit::connectControls() {
     auto bind = [this](EditorTextBox* box, QField field) {
         connect(box, &QPlainTextEdit::textChanged, this,
                 [this, box, field] { boxEdited(field, box->toPlainText()); });
-        connect(box, &EditorTextBox::lengthLimited, this, [this](int max) {
-            m_ui.message(text(kLengthLimited).arg(max), UserInteraction::Buttons::Ok,
-                         UserInteraction::Icon::Warning);
-        });
+        connect(box, &EditorTextBox::lengthLimited, this, &FrmEdit::showLengthLimited);
     };
     bind(txtQuestion, QField::Question);
     bind(txtA, QField::A);
@@ -402,6 +403,7 @@ void FrmEdit::connectControls() {
     bind(txtReqPts, QField::ReqComp);
     connect(txtSpaceAns, &QLineEdit::textChanged, this,
             [this](const QString& t) { boxEdited(QField::SpaceAns, t); });
+    connect(txtSpaceAns, &NumberBox::lengthLimited, this, &FrmEdit::showLengthLimited);
 
     connect(Data1, &EditorNavBar::firstRequested, this,
             [this] { navigate(&QuestionSet::moveFirst); });
@@ -555,7 +557,8 @@ void FrmEdit::fillBoxes() {
     fill(txtD, QField::D);
     fill(txtE, QField::E);
     fill(txtReqPts, QField::ReqComp);
-    const QString space = m_set->text(QField::SpaceAns);
+    // A stored number is shown with the decimal point of the user's locale.
+    const QString space = boxtext::valueText(m_set->value(QField::SpaceAns));
     if (txtSpaceAns->text() != space)
         txtSpaceAns->setText(space);
     m_filling = false;
@@ -624,14 +627,20 @@ void FrmEdit::showThumbnail() {
     const QSize original = reader.size();
     const QSize target = Image1->contentsRect().size();
     if (original.isValid() && target.isValid() && original.width() > target.width() * 2)
-        reader.setScaledSize(target * 2); // enough for a sharp thumbnail, quick on big files
+        // enough for a sharp thumbnail, quick on big files
+        reader.setScaledSize(original.scaled(target * 2, Qt::KeepAspectRatio));
     const QImage image = reader.read();
     if (image.isNull()) {
         Image1->setToolTip(
             QStringLiteral("The picture cannot be shown: %1\n%2").arg(name, reader.errorString()));
         return;
     }
-    Image1->setPixmap(QPixmap::fromImage(image));
+    // The thumbnail keeps the picture's proportions inside the frame.
+    const qreal dpr = Image1->devicePixelRatioF();
+    QPixmap thumbnail = QPixmap::fromImage(
+        image.scaled(target * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    thumbnail.setDevicePixelRatio(dpr);
+    Image1->setPixmap(thumbnail);
     Image1->setToolTip(name);
 }
 
@@ -949,6 +958,11 @@ void FrmEdit::showFailure(const QString& message) {
     m_ui.error(message);
 }
 
+void FrmEdit::showLengthLimited(int maxLength) {
+    m_ui.message(text(kLengthLimited).arg(maxLength), UserInteraction::Buttons::Ok,
+                 UserInteraction::Icon::Warning);
+}
+
 // ---- Pointer, pop-up menu
 // ---------------------------------------------------------------------------
 
@@ -979,6 +993,13 @@ void FrmEdit::clearTips() {
 }
 
 void FrmEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // Only the window's background has the pop-up menu: a right-click on a
+    // button (which passes the event on) opens nothing.
+    const QWidget* under = childAt(event->pos());
+    if (under && !under->property(kBackgroundProperty).toBool()) {
+        event->ignore();
+        return;
+    }
     mnuPopup->popup(event->globalPos());
     event->accept();
 }

@@ -121,7 +121,7 @@ public:
 
     QWidget* pEssay = nullptr;
     QLabel* lblSpaceAns = nullptr;
-    QLineEdit* txtSpaceAns = nullptr;
+    NumberBox* txtSpaceAns = nullptr;
     QLabel* lblReqPts = nullptr;
     EditorTextBox* txtReqPts = nullptr;
 
@@ -197,6 +197,7 @@ private:
     void offerUnsaved(const QuestionGone& gone);
     bool resolveConflict(const SaveConflict& conflict);
     void readAgain();
+    void showLengthLimited(int maxLength);
     void clearTips();
     // Keeps a window opened from here, to be closed with the editor.
     void track(QWidget* window);

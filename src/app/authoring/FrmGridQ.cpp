@@ -29,6 +29,7 @@ GridDataBar::GridDataBar(QWidget* parent) : QFrame(parent) {
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(icon));
         b->setToolTip(tip);
+        b->setAccessibleName(tip);
         b->setAutoRaise(true);
         return b;
     };
@@ -193,9 +194,12 @@ void FrmGridQ::moveToSelected() {
             emit editorMoved();
             return;
         }
-        if (!m_set.moveToDbq(dbq))
-            m_ui.inform(QString::fromLatin1(kNoMatch) + QString::number(m_set.currentDbq()) +
-                        QLatin1Char(' ') + QString::number(dbq));
+        // "No Match ", the editor's current identifier, a blank and that
+        // identifier again.
+        if (!m_set.moveToDbq(dbq)) {
+            const QString current = QString::number(m_set.currentDbq());
+            m_ui.inform(QString::fromLatin1(kNoMatch) + current + QLatin1Char(' ') + current);
+        }
         emit editorMoved();
     } catch (const DbError& e) {
         if (refreshed)

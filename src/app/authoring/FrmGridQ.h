@@ -62,7 +62,9 @@ public:
     QuestionTable* table() const { return m_table; }
 
     // "&Move to Selected Rec": the editor goes to the question of the grid's
-    // current row, and the window closes.
+    // current row, and the window closes. When that question is gone, it says
+    // "No Match " with the editor's current identifier, a blank and that
+    // identifier again.
     void moveToSelected();
 
 signals:

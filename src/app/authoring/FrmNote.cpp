@@ -2,6 +2,7 @@
 
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/EscapeKey.h"
 
 #include "data/DateFormats.h"
 #include "data/DbError.h"
@@ -52,6 +53,7 @@ FrmNote::FrmNote(QuestionSet& set, UserInteraction& ui, QWidget* parent)
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    closeOnEscape(this, cmdCancel);
 
     auto* grid = new QGridLayout;
     grid->addWidget(caption("Notes:", txtNotes, this), 0, 0);

@@ -3,6 +3,7 @@
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 
+#include "authoring/EditorWidgets.h"
 #include "authoring/FrmPrtsize.h"
 #include "authoring/PictureViewers.h"
 #include "authoring/QuestionEditing.h"
@@ -46,11 +47,14 @@ FrmPicedit::FrmPicedit(QuestionSet& set, ProgramState& state, UserInteraction& u
     setModal(true);
 
     txtPicName = lineBox("txtPicName", kNameMax, this);
+    keepNulOut(txtPicName);
     cmdBrowse = button("cmdBrowse", "&Browse", this);
     fraPrint = new QGroupBox(QStringLiteral("Print Dimensions (In Inches)"), this);
     fraPrint->setObjectName(QStringLiteral("fraPrint"));
-    txtpicheight = lineBox("txtpicheight", kSizeMax, fraPrint);
-    txtpicwidth = lineBox("txtpicwidth", kSizeMax, fraPrint);
+    txtpicheight = new NumberBox(QStringLiteral("txtpicheight"),
+                                 boxtext::NumberValidator::Kind::Decimal, kSizeMax, fraPrint);
+    txtpicwidth = new NumberBox(QStringLiteral("txtpicwidth"),
+                                boxtext::NumberValidator::Kind::Decimal, kSizeMax, fraPrint);
     cmdView = button("cmdView", "View &Actual File Size", this);
     cmdPreview = button("cmdPreview", "Preview &Print Size", this);
     cmdDelete = button("cmdDelete", "&Delete Pic", this);
@@ -101,10 +105,11 @@ FrmPicedit::FrmPicedit(QuestionSet& set, ProgramState& state, UserInteraction& u
     if (m_set.hasCurrent()) {
         if (!m_set.value(QField::PicName).isNull())
             txtPicName->setText(m_set.text(QField::PicName));
+        // Numbers are shown with the decimal point of the user's locale.
         if (!m_set.value(QField::picheight).isNull())
-            txtpicheight->setText(m_set.text(QField::picheight));
+            txtpicheight->setText(boxtext::valueText(m_set.value(QField::picheight)));
         if (!m_set.value(QField::picwidth).isNull())
-            txtpicwidth->setText(m_set.text(QField::picwidth));
+            txtpicwidth->setText(boxtext::valueText(m_set.value(QField::picwidth)));
     }
 
     connect(cmdBrowse, &QPushButton::clicked, this, &FrmPicedit::browse);

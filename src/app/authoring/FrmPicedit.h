@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authoring/EditorWidgets.h"
 #include "authoring/QuestionSet.h"
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
@@ -34,8 +35,8 @@ public:
     QLineEdit* txtPicName = nullptr;
     QPushButton* cmdBrowse = nullptr;
     QGroupBox* fraPrint = nullptr;
-    QLineEdit* txtpicheight = nullptr;
-    QLineEdit* txtpicwidth = nullptr;
+    NumberBox* txtpicheight = nullptr;
+    NumberBox* txtpicwidth = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdPreview = nullptr;
     QPushButton* cmdDelete = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/Centring.h"
 
+#include "authoring/EditorWidgets.h"
 #include "authoring/PrintPreferences.h"
 #include "data/DbError.h"
 
@@ -25,12 +26,18 @@ QLineEdit* lineEdit(const char* name, int maxLength, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setMaxLength(maxLength);
+    keepNulOut(e);
     return e;
 }
 
-QLabel* label(const QString& text, QWidget* parent) {
+// A caption; with a box, the box's own, which also names it.
+QLabel* label(const QString& text, QWidget* parent, QWidget* box = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
+    if (box) {
+        l->setBuddy(box);
+        box->setAccessibleName(text); // a list takes no name from its buddy label
+    }
     return l;
 }
 
@@ -61,7 +68,8 @@ Frmopts::Frmopts(ProgramState& state, UserInteraction& ui, QWidget* parent)
     List1->setSortingEnabled(true);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setFixedHeight(List1->fontMetrics().height() * 2 + 12);
-    txtFontsize = lineEdit("txtFontsize", kFontSizeMax, printing);
+    txtFontsize = new NumberBox(QStringLiteral("txtFontsize"),
+                                boxtext::NumberValidator::Kind::Whole, kFontSizeMax, printing);
     txtFontsize->setMaximumWidth(
         txtFontsize->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
     txtmcsi = lineEdit("txtmcsi", kInstructionsMax, printing);
@@ -69,13 +77,14 @@ Frmopts::Frmopts(ProgramState& state, UserInteraction& ui, QWidget* parent)
     txtsesi = lineEdit("txtsesi", kInstructionsMax, printing);
 
     auto* printingForm = new QFormLayout(printing);
-    printingForm->addRow(label(QStringLiteral("Instructor Name:"), printing), txtInst);
-    printingForm->addRow(label(QStringLiteral("Font Name:"), printing), List1);
-    printingForm->addRow(label(QStringLiteral("Font Size"), printing), txtFontsize);
+    printingForm->addRow(label(QStringLiteral("Instructor Name:"), printing, txtInst), txtInst);
+    printingForm->addRow(label(QStringLiteral("Font Name:"), printing, List1), List1);
+    printingForm->addRow(label(QString::fromLatin1(kFontSizeCaption), printing, txtFontsize),
+                         txtFontsize);
     printingForm->addRow(label(QStringLiteral("Special Instructions:"), printing));
-    printingForm->addRow(label(QStringLiteral("Multiple Choice"), printing), txtmcsi);
-    printingForm->addRow(label(QStringLiteral("True/False"), printing), txttfsi);
-    printingForm->addRow(label(QStringLiteral("Short Answer/Essay"), printing), txtsesi);
+    printingForm->addRow(label(QStringLiteral("Multiple Choice"), printing, txtmcsi), txtmcsi);
+    printingForm->addRow(label(QStringLiteral("True/False"), printing, txttfsi), txttfsi);
+    printingForm->addRow(label(QStringLiteral("Short Answer/Essay"), printing, txtsesi), txtsesi);
 
     // Performance options
     auto* performance = new QGroupBox(QStringLiteral("Performance Options"), this);

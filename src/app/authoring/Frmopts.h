@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authoring/EditorWidgets.h"
 #include "data/PrefsRecord.h"
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
@@ -30,7 +31,7 @@ public:
 
     QLineEdit* txtInst = nullptr;
     QListWidget* List1 = nullptr;
-    QLineEdit* txtFontsize = nullptr;
+    NumberBox* txtFontsize = nullptr;
     QLineEdit* txtmcsi = nullptr;
     QLineEdit* txttfsi = nullptr;
     QLineEdit* txtsesi = nullptr;

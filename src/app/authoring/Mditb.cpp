@@ -7,6 +7,7 @@
 #include "authoring/SortForm.h"
 #include "common/BusyCursor.h"
 #include "common/HelpWindow.h"
+#include "common/ProgramIcon.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 
@@ -43,6 +44,18 @@ QLabel* plainLabel(const QString& name, QWidget* parent) {
     return l;
 }
 
+// The path of a New: ".tbd" is added to a name without an extension. A name
+// that ends in dots has none either; it gets ".tbd" in place of its dots.
+QString withBankExtension(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.suffix().isEmpty())
+        return path;
+    QString name = info.fileName();
+    while (name.size() > 1 && name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return path.left(path.size() - info.fileName().size()) + name + QStringLiteral(".tbd");
+}
+
 // A menu caption shows '&' as a mnemonic marker; a path shows it as itself.
 QString menuCaption(const QString& path) {
     QString caption = path;
@@ -55,6 +68,8 @@ Mditb::Mditb(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("mditb"));
     setWindowTitle(QStringLiteral("Tobrin"));
+    // Inner windows and dialogs take the icon from here, not the toolkit's logo.
+    setWindowIcon(programIcon());
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -395,13 +410,23 @@ void Mditb::newCommand() {
         closePrintTest();
         if (!closeEditor())
             return;
-        QString path = m_ui.saveFile(text(kNewTitle), m_state.paths.dataDir, {text(kFileFilter)});
-        if (path.isEmpty())
+        const QString chosen =
+            m_ui.saveFile(text(kNewTitle), m_state.paths.dataDir, {text(kFileFilter)});
+        if (chosen.isEmpty())
             return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".tbd");
+        const QString path = withBankExtension(chosen);
         if (questionbank::isReservedName(path)) {
             m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
+                         UserInteraction::Icon::Warning);
+            return;
+        }
+        // A New never replaces a file, and says so before anything is tried.
+        auto exists = [&path] {
+            const QFileInfo info(path);
+            return info.exists() || info.isSymLink();
+        };
+        if (exists()) {
+            m_ui.message(text(kNewFileExists).arg(path), UserInteraction::Buttons::Ok,
                          UserInteraction::Icon::Warning);
             return;
         }
@@ -413,7 +438,13 @@ void Mditb::newCommand() {
             } catch (...) {
                 // Nothing was made: no file is current.
                 m_state.currentFile.clear();
-                throw;
+                if (!exists())
+                    throw;
+                busy.restore();
+                // Made by someone else meanwhile.
+                m_ui.message(text(kNewFileExists).arg(path), UserInteraction::Buttons::Ok,
+                             UserInteraction::Icon::Warning);
+                return;
             }
         }
         takeFile(path);

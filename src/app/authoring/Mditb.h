@@ -45,6 +45,8 @@ public:
     // Followed by the path.
     static constexpr const char* kLineBreakInName =
         "This file cannot be opened because its name contains a line break. Rename it first:\n";
+    static constexpr const char* kNewFileExists =
+        "The file \"%1\" already exists. No new file was made; choose another name.";
     static constexpr const char* kNoTextBox =
         "The control that has the focus holds no text. Click in a text box first.";
 

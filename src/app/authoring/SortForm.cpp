@@ -1,6 +1,7 @@
 #include "authoring/SortForm.h"
 
 #include "common/Centring.h"
+#include "common/EscapeKey.h"
 
 #include "data/DbError.h"
 
@@ -18,6 +19,7 @@ SortForm::SortForm(ProgramState& state, UserInteraction& ui, std::function<void(
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_state(state),
       m_ui(ui), m_applyOrder(std::move(applyOrder)) {
     centreOnFirstShow(this);
+    closeOnEscape(this);
     setObjectName(QStringLiteral("SortForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
 

@@ -16,7 +16,8 @@ namespace tobrin {
 
 // The sort window: the author picks one of the fixed orders for the current
 // question set. Choosing an option records its order in the program state;
-// "&Sort" makes it the record source and has the editor take it.
+// "&Sort" makes it the record source and has the editor take it. Escape
+// closes the window.
 class SortForm : public QWidget {
     Q_OBJECT
 public:

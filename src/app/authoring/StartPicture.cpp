@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -122,8 +121,8 @@ void paintAuthoring(QPainter& p) {
     p.drawPath(lead);
     p.restore();
 
-    paintCaption(p, QStringLiteral("Write and Print Tests"), QStringLiteral("for the instructor"),
-                 QColor(0x2d, 0x5a, 0x8c));
+    paintCaption(p, StartPicture::title(StartPicture::Scene::Authoring),
+                 QStringLiteral("for the instructor"), QColor(0x2d, 0x5a, 0x8c));
 }
 
 // A monitor showing a question with the chosen answer ticked.
@@ -189,20 +188,26 @@ void paintTesting(QPainter& p) {
     p.setPen(QPen(QColor(0x2e, 0x9d, 0x3a), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(check);
 
-    paintCaption(p, QStringLiteral("Take a Test on Screen"), QStringLiteral("for the student"),
-                 QColor(0x2e, 0x7d, 0x32));
+    paintCaption(p, StartPicture::title(StartPicture::Scene::Testing),
+                 QStringLiteral("for the student"), QColor(0x2e, 0x7d, 0x32));
 }
 
 } // namespace
 
 StartPicture::StartPicture(Scene scene, const QString& name, QWidget* parent)
-    : QWidget(parent), m_scene(scene) {
+    : QAbstractButton(parent), m_scene(scene) {
     setObjectName(name);
+    setAccessibleName(title(scene));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(260, 230);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_Hover);
+}
+
+QString StartPicture::title(Scene scene) {
+    return scene == Scene::Authoring ? QStringLiteral("Write and Print Tests")
+                                     : QStringLiteral("Take a Test on Screen");
 }
 
 QPixmap StartPicture::render(Scene scene, const QSize& size) {
@@ -227,7 +232,7 @@ void StartPicture::paintEvent(QPaintEvent*) {
     size.scale(QSizeF(width() - 8, height() - 8), Qt::KeepAspectRatio);
     QRectF target(QPointF(0, 0), size);
     target.moveCenter(QRectF(rect()).center());
-    if (m_down)
+    if (isDown())
         target.translate(1, 1);
 
     const QPixmap pm = render(m_scene, size.toSize());
@@ -238,53 +243,20 @@ void StartPicture::paintEvent(QPaintEvent*) {
     p.drawPixmap(target.topLeft(), pm);
     p.restore();
 
-    const QColor frame =
-        (m_hover || hasFocus()) ? palette().color(QPalette::Highlight) : QColor(0x90, 0x90, 0x90);
-    p.setPen(QPen(frame, (m_hover || hasFocus()) ? 3 : 1));
+    const bool marked = underMouse() || hasFocus();
+    const QColor frame = marked ? palette().color(QPalette::Highlight) : QColor(0x90, 0x90, 0x90);
+    p.setPen(QPen(frame, marked ? 3 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(target.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
-void StartPicture::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_down = true;
-        update();
-    }
-    event->accept();
-}
-
-void StartPicture::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton || !m_down)
-        return;
-    m_down = false;
-    update();
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 void StartPicture::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit clicked();
+    // Space is the button's own key; Enter works too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
         return;
-    default:
-        QWidget::keyPressEvent(event);
     }
-}
-
-void StartPicture::enterEvent(QEnterEvent* event) {
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void StartPicture::leaveEvent(QEvent* event) {
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace tobrin

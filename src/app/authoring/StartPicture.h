@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QAbstractButton>
 
 namespace tobrin {
 
 // One of the two large pictures of the start window, painted at run time and
-// used as a button (click, or Space/Enter when it has the focus).
-class StartPicture : public QWidget {
+// used as a button: a click, Space or Enter when it has the focus, or the press
+// action of an assistive tool. Its caption names it.
+class StartPicture : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Scene { Authoring, Testing };
@@ -16,24 +17,17 @@ public:
     Scene scene() const { return m_scene; }
     QSize sizeHint() const override { return {340, 300}; }
 
+    // The caption painted on the picture, which is also its accessible name.
+    static QString title(Scene scene);
     // The picture alone, at the given size (without focus or hover marks).
     static QPixmap render(Scene scene, const QSize& size);
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     Scene m_scene;
-    bool m_hover = false;
-    bool m_down = false;
 };
 
 } // namespace tobrin

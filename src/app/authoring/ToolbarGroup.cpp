@@ -1,11 +1,44 @@
 #include "authoring/ToolbarGroup.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace tobrin {
 
 namespace {
+
+// A button's place in the focus chain and in the accessibility tree. It draws
+// only the focus frame; the group's picture shows through.
+class ToolbarCell : public QAbstractButton {
+public:
+    ToolbarCell(const QString& tip, QWidget* parent) : QAbstractButton(parent) {
+        setAccessibleName(tip);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
+
 QList<toolbarart::Icon> iconsOf(const QList<ToolbarGroup::Button>& buttons) {
     QList<toolbarart::Icon> icons;
     for (const auto& b : buttons)
@@ -29,6 +62,14 @@ ToolbarGroup::ToolbarGroup(const QString& name, const QList<Button>& buttons, QW
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
 
+    for (int i = 0; i < m_logic.count(); ++i) {
+        auto* cell = new ToolbarCell(m_tips.at(i), this);
+        cell->setGeometry(i * ToolbarGroupLogic::kCellWidth, 0, ToolbarGroupLogic::kSourceCell,
+                          ToolbarGroupLogic::kSourceCell);
+        connect(cell, &QAbstractButton::clicked, this, [this, i] { emit commandRequested(i + 1); });
+        m_cells << cell;
+    }
+
     m_logic.draw = [this](int button, ToolbarGroupLogic::Look look) { drawButton(button, look); };
     m_logic.reset();
 }
@@ -48,6 +89,8 @@ void ToolbarGroup::drawButton(int button, ToolbarGroupLogic::Look look) {
     QPainter p(&m_picture);
     p.drawPixmap(QPoint((button - 1) * ToolbarGroupLogic::kCellWidth, 0), m_source, from);
     p.end();
+    // A disabled button cannot be pressed from the keyboard either.
+    m_cells.at(button - 1)->setEnabled(look != ToolbarGroupLogic::Look::Disabled);
     update();
 }
 

@@ -7,12 +7,19 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace tobrin {
 
 // One group of picture buttons on the main window's toolbar strip. The group
 // shows one picture made of 24-pixel cells side by side. Drawing a button
 // copies the 25 by 25 cell of its look from the hidden source picture into the
 // group's picture at ((button - 1) * 24, 0).
+//
+// For the keyboard and assistive tools each button also has an invisible
+// button over its cell, named by its tip: Tab reaches it, Space or Enter (or
+// an assistive tool's press) runs its command. The pointer passes through to
+// the group.
 class ToolbarGroup : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +37,8 @@ public:
     QString tipAt(int x) const;
     const QPixmap& picture() const { return m_picture; }
     const QPixmap& sourcePicture() const { return m_source; }
+    // The invisible button over button `button` (from 1).
+    QAbstractButton* cell(int button) const { return m_cells.value(button - 1); }
 
     QSize sizeHint() const override;
 
@@ -51,6 +60,7 @@ private:
 
     ToolbarGroupLogic m_logic;
     QStringList m_tips;
+    QList<QAbstractButton*> m_cells;
     QPixmap m_source;
     QPixmap m_picture;
 };

@@ -14,7 +14,8 @@ namespace {
 
 class FirstShowCentring : public QObject {
 public:
-    explicit FirstShowCentring(QWidget* window) : QObject(window), m_window(window) {
+    FirstShowCentring(QWidget* window, QWidget* over)
+        : QObject(window), m_window(window), m_over(over) {
         window->installEventFilter(this);
     }
 
@@ -24,9 +25,9 @@ protected:
             m_window->removeEventFilter(this);
             // Queued, so that an MDI area has placed its subwindow first.
             QPointer<QWidget> window = m_window;
-            QTimer::singleShot(0, window, [window] {
+            QTimer::singleShot(0, window, [window, over = m_over] {
                 if (window)
-                    centreNow(window);
+                    centreNow(window, over);
             });
             deleteLater();
         }
@@ -35,11 +36,12 @@ protected:
 
 private:
     QWidget* m_window;
+    QPointer<QWidget> m_over;
 };
 
 } // namespace
 
-void centreNow(QWidget* window) {
+void centreNow(QWidget* window, QWidget* over) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
         if (QMdiArea* area = sub->mdiArea()) {
             QRect r = sub->geometry();
@@ -51,14 +53,22 @@ void centreNow(QWidget* window) {
     if (!window->isWindow())
         return;
     if (const QScreen* s = window->screen()) {
+        const QRect screen = s->availableGeometry();
         QRect frame = window->frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
+        frame.moveCenter(over && over->window()->isVisible()
+                             ? over->window()->frameGeometry().center()
+                             : screen.center());
+        // Wholly on the screen where it fits.
+        frame.moveLeft(
+            std::max(screen.left(), std::min(frame.left(), screen.right() - frame.width() + 1)));
+        frame.moveTop(
+            std::max(screen.top(), std::min(frame.top(), screen.bottom() - frame.height() + 1)));
         window->move(frame.topLeft());
     }
 }
 
-void centreOnFirstShow(QWidget* window) {
-    new FirstShowCentring(window);
+void centreOnFirstShow(QWidget* window, QWidget* over) {
+    new FirstShowCentring(window, over);
 }
 
 } // namespace tobrin

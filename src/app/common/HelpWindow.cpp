@@ -1,6 +1,10 @@
 #include "common/HelpWindow.h"
 
+#include "common/Centring.h"
+#include "common/EscapeKey.h"
+
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -16,6 +20,7 @@ QUrl HelpWindow::contentsUrl(Half half) {
 HelpWindow::HelpWindow(Half half, QWidget* parent) : QWidget(parent, Qt::Window), m_half(half) {
     setObjectName(QStringLiteral("frmHelp"));
     setAttribute(Qt::WA_DeleteOnClose);
+    centreOnFirstShow(this, parent);
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("txtHelp"));
@@ -42,15 +47,25 @@ HelpWindow::HelpWindow(Half half, QWidget* parent) : QWidget(parent, Qt::Window)
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::updateTitle);
 
+    m_close = new QPushButton(tr("&Close"), this);
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(this, m_close);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_back);
     buttons->addWidget(m_forward);
     buttons->addWidget(contents);
     buttons->addStretch();
 
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_close);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
+    layout->addLayout(bottom);
 
     resize(720, 640);
     m_browser->setSource(contentsUrl(half), QTextDocument::MarkdownResource);

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QPushButton;
 class QTextBrowser;
 class QToolButton;
 
@@ -10,7 +11,8 @@ namespace tobrin {
 
 // The help pages of one half of the program, read from the built-in resources
 // (help/<half>/*.md). Links between the pages work; links to the web open in
-// the desktop's browser.
+// the desktop's browser. It opens centred on the window it belongs to; "&Close"
+// and Escape close it.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ public:
 
     Half half() const { return m_half; }
     QTextBrowser* browser() const { return m_browser; }
+    QPushButton* closeButton() const { return m_close; }
     // Goes back to the contents page.
     void showContents();
 
@@ -33,6 +36,7 @@ private:
     QTextBrowser* m_browser = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_forward = nullptr;
+    QPushButton* m_close = nullptr;
 };
 
 } // namespace tobrin

@@ -140,8 +140,11 @@ QString QtInteraction::openFile(const QString& title, const QString& dir,
 
 QString QtInteraction::saveFile(const QString& title, const QString& dir,
                                 const QStringList& filters) {
+    // The dialog never asks to replace a file: the command that asked for the
+    // name decides what an existing file means, and says so itself.
     return QFileDialog::getSaveFileName(parentWidget(), title, dir,
-                                        filters.join(QStringLiteral(";;")));
+                                        filters.join(QStringLiteral(";;")), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<UserInteraction::PrintChoice> QtInteraction::print(const QString& title) {

@@ -1,5 +1,6 @@
 #include "authoring/PictureSize.h"
 
+#include "authoring/BoxText.h"
 #include "data/DbError.h"
 
 #include <QFileInfo>
@@ -82,13 +83,12 @@ QString widthLabel(const QSizeF& units) {
 }
 
 double parseInches(const QString& text, const QString& what) {
-    bool ok = false;
-    const double inches = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(inches))
-        throw DbError(QStringLiteral("%1 is not a number: \"%2\"").arg(what, text));
-    if (inches <= 0)
+    const auto inches = boxtext::toNumber(text);
+    if (!inches || !std::isfinite(*inches * kUnitsPerInch))
+        throw DbError(boxtext::typeMismatch(text, what));
+    if (*inches <= 0)
         throw DbError(QStringLiteral("%1 must be greater than 0: \"%2\"").arg(what, text));
-    return inches * kUnitsPerInch;
+    return *inches * kUnitsPerInch;
 }
 
 QRectF previewRect(double heightUnits, double widthUnits, double logicalDpiX, double logicalDpiY) {

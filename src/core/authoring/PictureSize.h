@@ -38,8 +38,9 @@ QString inchesText(double units);
 QString heightLabel(const QSizeF& units);
 QString widthLabel(const QSizeF& units);
 
-// A print size typed in inches, converted to units. `what` names the box in
-// the message. Throws DbError when the text is not a number greater than 0.
+// A print size typed in inches (a decimal comma where the locale writes one),
+// converted to units. `what` names the box in the message. Throws DbError when
+// the text is not a number greater than 0, or too large to draw.
 double parseInches(const QString& text, const QString& what);
 
 // Where the print-size preview draws a picture `heightUnits` high and

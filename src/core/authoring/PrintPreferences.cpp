@@ -1,15 +1,18 @@
 #include "authoring/PrintPreferences.h"
 
+#include "authoring/BoxText.h"
 #include "data/DbError.h"
+
+#include <limits>
 
 namespace tobrin::printprefs {
 
 qint16 fontSizeFromText(const QString& text) {
-    bool ok = false;
-    const qint16 n = text.trimmed().toShort(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("Type mismatch: \"%1\" is not a whole number.").arg(text));
-    return n;
+    const auto n = boxtext::toWholeNumber(text, std::numeric_limits<qint16>::min(),
+                                          std::numeric_limits<qint16>::max());
+    if (!n)
+        throw DbError(boxtext::typeMismatch(text, QLatin1String(kFontSizeCaption), true));
+    return static_cast<qint16>(*n);
 }
 
 } // namespace tobrin::printprefs

@@ -17,9 +17,12 @@ inline constexpr int kInstructionsMax = 50;
 inline constexpr qint16 kYes = -1;
 inline constexpr qint16 kNo = 0;
 
+// The caption of the font size box.
+inline constexpr const char* kFontSizeCaption = "Font Size";
+
 // The font size box as stored: a whole number, blanks around it allowed.
 // Anything else throws DbError with a conversion text such as
-// `Type mismatch: "ab" is not a whole number.`
+// `Type mismatch: "ab" is not a whole number (Font Size).`
 qint16 fontSizeFromText(const QString& text);
 
 } // namespace tobrin::printprefs

@@ -1,5 +1,7 @@
 #include "authoring/QuestionSet.h"
 
+#include "authoring/BoxText.h"
+#include "authoring/SaveFailures.h"
 #include "authoring/ScrambleKeys.h"
 #include "authoring/SortOrders.h"
 #include "data/DateFormats.h"
@@ -7,6 +9,9 @@
 
 #include <QLocale>
 #include <QSqlQuery>
+
+#include <cmath>
+#include <limits>
 
 namespace tobrin {
 
@@ -23,26 +28,37 @@ bool isWholeNumberField(int i) {
     return i == index(QField::DBQ) || i == index(QField::R1) || i == index(QField::R2);
 }
 
-// Converts a value typed into a box to what the column stores. Empty text is null.
+// Converts a value typed into a box to what the column stores. Empty text is
+// null; text loses its NUL characters, which would defeat the length checks.
+// A number that is not finite, or too large, is refused like any other text
+// that is not a number.
 QVariant storable(int i, const QVariant& v) {
     if (v.isNull())
         return v;
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return isNumberField(i) || isWholeNumberField(i) || v.toString().isEmpty() ? QVariant() : v;
-    if (!isNumberField(i) && !isWholeNumberField(i))
-        return v;
-    bool ok = false;
-    const QString s = v.toString().trimmed();
-    if (isNumberField(i)) {
-        const double d = QLocale::c().toDouble(s, &ok);
-        if (ok)
-            return d;
-    } else {
-        const qint64 n = s.toLongLong(&ok);
-        if (ok)
-            return n;
+    const bool decimal = isNumberField(i);
+    const bool whole = isWholeNumberField(i);
+    if (!decimal && !whole) {
+        if (v.typeId() != QMetaType::QString)
+            return v;
+        const QString s = boxtext::withoutNul(v.toString());
+        return s.isEmpty() ? QVariant() : QVariant(s);
     }
-    throw DbError(QStringLiteral("Type mismatch: \"%1\" is not a number (field %2).").arg(s, fieldName(i)));
+    const QString s = v.toString().trimmed();
+    if (v.typeId() == QMetaType::QString && s.isEmpty())
+        return QVariant();
+    if (decimal && v.typeId() == QMetaType::QString) {
+        if (const auto d = boxtext::toNumber(s))
+            return *d;
+    } else if (decimal) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    } else if (const auto n = boxtext::toWholeNumber(s, std::numeric_limits<qint64>::min(),
+                                                     std::numeric_limits<qint64>::max())) {
+        return *n;
+    }
+    throw DbError(boxtext::typeMismatch(s, fieldCaption(static_cast<QField>(i)), whole));
 }
 
 } // namespace
@@ -370,6 +386,13 @@ void QuestionSet::saveFields(qint64 dbq, const FieldValues& fields, const FieldV
 }
 
 qint64 QuestionSet::insertQuestion(const QString& testName, const QDateTime& now) {
+    // The test column would refuse a longer name: nothing is added then, rather
+    // than a question outside the test being edited.
+    if (testName.size() > questionbank::kTestNameMax)
+        throw DbError(QStringLiteral("The test name \"%1\" is longer than %2 characters. "
+                                     "No question was added.")
+                          .arg(testName)
+                          .arg(questionbank::kTestNameMax));
     saveIfDirty();
     qint64 dbq = 0;
     ScrambleKeys& keys = ScrambleKeys::shared();
@@ -379,8 +402,10 @@ qint64 QuestionSet::insertQuestion(const QString& testName, const QDateTime& now
         dbq = questionbank::takeNextDbq(m_db);
         m_db.exec(QStringLiteral("INSERT INTO Question (DBQ, DateUpd, R1, R2) VALUES (?, ?, ?, ?)"),
                   {dbq, dates::toStored(now), r1, r2});
+        // A plain insert: the new question is in no test yet, and a failure
+        // must take the question back with it.
         if (!testName.isEmpty())
-            m_db.exec(QStringLiteral("INSERT OR IGNORE INTO QTest (DBQ, TestName) VALUES (?, ?)"),
+            m_db.exec(QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (?, ?)"),
                       {dbq, testName});
     });
     m_ids << dbq;

@@ -15,6 +15,7 @@ inline constexpr std::array<const char*, 22> kQuestionFields = {
 
 inline constexpr int kQuestionTextMax = 31000;
 inline constexpr int kAnswerTextMax = 255;
+inline constexpr int kTestNameMax = 100;
 
 // Opens a question-bank file for reading and writing. Throws DbError when the
 // file is missing, is not a database, or lacks one of the four tables.

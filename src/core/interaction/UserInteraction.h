@@ -41,6 +41,8 @@ public:
     // means the dialog was cancelled.
     virtual QString openFile(const QString& title, const QString& dir,
                              const QStringList& filters) = 0;
+    // The save dialog does not ask about replacing an existing file: the caller
+    // decides what an existing name means.
     virtual QString saveFile(const QString& title, const QString& dir,
                              const QStringList& filters) = 0;
     virtual std::optional<PrintChoice> print(const QString& title) = 0;

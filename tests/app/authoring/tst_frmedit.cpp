@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -62,6 +63,14 @@ struct Fixture : test::AppFixture {
             set.save();
         }
         return path;
+    }
+
+    // A bank of `n` short-answer questions, each with this answer space.
+    QString shortAnswerBank(int n, double space) const {
+        return makeBank(n, [space](QuestionSet& set, int) {
+            set.setValue(QField::QType, QStringLiteral("sa"));
+            set.setValue(QField::SpaceAns, space);
+        });
     }
 
     // A multiple-choice question with five answers, C correct.
@@ -142,6 +151,7 @@ void typeInto(QWidget* box, const QString& typed) {
 class TestFrmEdit : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); } // "." is the decimal point
     void openingShowsFirstQuestionOrInsertsOne_data();
     void openingShowsFirstQuestionOrInsertsOne();
     void foreignFileClosesEditorAndFile();
@@ -153,7 +163,11 @@ private slots:
     void answerButtonsSaveAtOnce();
     void editsReachTheFile_data();
     void editsReachTheFile();
-    void numberBoxHoldingTextLosesNothing();
+    void spaceBoxTakesOnlyNumbers();
+    void spaceBoxTakesTheLocalesDecimalComma();
+    void pasteIntoSpaceBoxBeyondItsLimit();
+    void nulIsDroppedFromPastedText();
+    void popupMenuOnlyOnTheBackground();
     void overlongTextIsCutWithAMessage();
     void preferencesHideThumbnailAndTests_data();
     void preferencesHideThumbnailAndTests();
@@ -472,55 +486,135 @@ void TestFrmEdit::editsReachTheFile() {
     QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
 }
 
-void TestFrmEdit::numberBoxHoldingTextLosesNothing() {
+void TestFrmEdit::spaceBoxTakesOnlyNumbers() {
     Fixture f;
-    const QString path = f.makeBank(2, [](QuestionSet& set, int) {
-        set.setValue(QField::QType, QStringLiteral("sa"));
-        set.setValue(QField::SpaceAns, 2.5);
-    });
+    const QString path = f.shortAnswerBank(2, 1.0);
     f.open(path);
     FrmEdit* ed = f.ed();
     f.show();
-    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("2.5"));
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("1"));
 
-    ed->txtSpaceAns->clear();
-    typeInto(ed->txtSpaceAns, QStringLiteral("two"));
-    typeInto(ed->txtReqPts, QStringLiteral("[osmosis]"));
+    // A click into the box selects what it holds: typing replaces it.
+    QTest::mouseClick(ed->txtSpaceAns, Qt::LeftButton, {}, QPoint(4, 4));
+    QTRY_VERIFY(ed->txtSpaceAns->hasFocus());
+    QCOMPARE(ed->txtSpaceAns->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(ed->txtSpaceAns, QStringLiteral("1.5"));
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("1.5"));
+    // Letters do not get in.
+    QTest::keyClicks(ed->txtSpaceAns, QStringLiteral("in"));
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("1.5"));
     ed->Data1->cmdNext->click();
+    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(1.5));
 
-    // The engine's text, and nothing moved or lost.
-    QString expected;
-    try {
-        QuestionSet probe(path);
-        probe.refresh();
-        probe.setValue(QField::SpaceAns, QStringLiteral("two"));
-        probe.save();
-    } catch (const DbError& e) {
-        expected = e.message();
-    }
-    QVERIFY(!expected.isEmpty());
-    QCOMPARE(f.ui.lastMessage(), expected);
-    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
-    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2"));
-    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("two"));
+    // Tab into it selects too.
+    ed->txtQuestion->setFocus();
+    QTRY_VERIFY(ed->txtQuestion->hasFocus());
+    for (int tabs = 0; tabs < 30 && !ed->txtSpaceAns->hasFocus(); ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(ed->txtSpaceAns->hasFocus());
+    QCOMPARE(ed->txtSpaceAns->selectedText(), QStringLiteral("1"));
+
+    // A decimal point alone cannot be stored: the move is refused with a
+    // message naming the box, and nothing typed is lost.
+    QTest::keyClicks(ed->txtSpaceAns, QStringLiteral("."));
+    typeInto(ed->txtReqPts, QStringLiteral("[osmosis]"));
+    ed->Data1->cmdPrevious->click();
+    QCOMPARE(f.ui.lastMessage(),
+             QStringLiteral("Type mismatch: \".\" is not a number (Space for Answer)."));
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("."));
     QCOMPARE(ed->txtReqPts->toPlainText(), QStringLiteral("[osmosis]"));
 
-    // Closing cannot save either: it asks, and Cancel keeps the editor open.
-    f.ui.answer(Answer::Ok).answer(Answer::Cancel);
-    ed->cmdExit->click();
-    QVERIFY(f.ui.lastMessage().startsWith(expected));
-    QVERIFY(f.ui.lastMessage().endsWith(text(FrmEdit::kDiscardOnClose)));
-    QCOMPARE(f.ed(), ed);
-    QVERIFY(f.state.hasFile());
-
     // Mended, the move saves both boxes.
-    ed->txtSpaceAns->clear();
-    typeInto(ed->txtSpaceAns, QStringLiteral("3"));
-    ed->Data1->cmdNext->click();
-    QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
-    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(3.0));
-    QCOMPARE(f.stored(path, 1, QField::ReqComp).toString(), QStringLiteral("[osmosis]"));
+    typeInto(ed->txtSpaceAns, QStringLiteral("5"));
+    ed->Data1->cmdPrevious->click();
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2"));
+    QCOMPARE(f.stored(path, 2, QField::SpaceAns), QVariant(0.5));
+    QCOMPARE(f.stored(path, 2, QField::ReqComp).toString(), QStringLiteral("[osmosis]"));
     QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+void TestFrmEdit::spaceBoxTakesTheLocalesDecimalComma() {
+    struct LocaleGuard {
+        LocaleGuard() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
+    } german;
+    Fixture f;
+    const QString path = f.shortAnswerBank(2, 1.25);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("1,25"));
+    ed->txtSpaceAns->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(ed->txtSpaceAns, QStringLiteral("2,5"));
+    ed->Data1->cmdNext->click();
+    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(2.5)); // a number, not text
+    ed->Data1->cmdPrevious->click();
+    QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("2,5"));
+    QVERIFY(f.ui.messages().isEmpty());
+}
+
+void TestFrmEdit::pasteIntoSpaceBoxBeyondItsLimit() {
+    Fixture f;
+    const QString path = f.shortAnswerBank(1, 1.0);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+    const QString limited = text(FrmEdit::kLengthLimited).arg(ed->txtSpaceAns->maxLength());
+    ed->txtSpaceAns->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ed->txtSpaceAns->hasFocus());
+
+    QGuiApplication::clipboard()->setText(QString(30, QLatin1Char('1')));
+    f.w->pasteCommand();
+    QCOMPARE(ed->txtSpaceAns->text(), QString(ed->txtSpaceAns->maxLength(), QLatin1Char('1')));
+    QCOMPARE(f.ui.messages(), QStringList{limited});
+
+    // The box's own paste says the same.
+    ed->txtSpaceAns->selectAll();
+    QTest::keyClick(ed->txtSpaceAns, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.ui.messages(), (QStringList{limited, limited}));
+    // Text that is no number is simply not taken.
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    ed->txtSpaceAns->clear();
+    f.w->pasteCommand();
+    QVERIFY(ed->txtSpaceAns->text().isEmpty());
+    QCOMPARE(f.ui.messages().size(), 2);
+}
+
+// NUL characters never reach a box, so they can never defeat its length check.
+void TestFrmEdit::nulIsDroppedFromPastedText() {
+    Fixture f;
+    const QString path = f.makeBank(1, Fixture::multipleChoice);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+    ed->txtA->setFocus();
+    QTRY_VERIFY(ed->txtA->hasFocus());
+    ed->txtA->selectAll();
+    const QString nul(QChar(u'\0'));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ri") + nul + QStringLiteral("bo") + nul);
+    f.w->pasteCommand();
+    QCOMPARE(ed->txtA->toPlainText(), QStringLiteral("ribo"));
+    QVERIFY(ed->saveRecord());
+    QCOMPARE(f.stored(path, 1, QField::A).toString(), QStringLiteral("ribo"));
+}
+
+void TestFrmEdit::popupMenuOnlyOnTheBackground() {
+    Fixture f;
+    f.open(f.makeBank(1));
+    f.show();
+    FrmEdit* ed = f.ed();
+    auto rightClick = [](QWidget* w) {
+        const QPoint at(4, 4);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{ed->cmdInsert, ed->cmdExit, ed->optqtype[0]})
+        rightClick(w);
+    QVERIFY(!ed->mnuPopup->isVisible());
+    rightClick(ed->lblOptions);
+    QTRY_VERIFY(ed->mnuPopup->isVisible());
+    ed->mnuPopup->close();
 }
 
 void TestFrmEdit::overlongTextIsCutWithAMessage() {
@@ -659,6 +753,14 @@ void TestFrmEdit::thumbnailShowsPictureOrEmptyFrame() {
     FrmEdit* ed = f.ed();
     QCOMPARE(!ed->Image1->pixmap().isNull(), shown);
     QVERIFY(f.ui.messages().isEmpty()); // browsing is not interrupted
+    if (shown) {
+        // The picture keeps its proportions (3 by 2) inside the frame.
+        const QSizeF thumb = ed->Image1->pixmap().deviceIndependentSize();
+        QVERIFY(thumb.width() <= ed->Image1->contentsRect().width());
+        QVERIFY(thumb.height() <= ed->Image1->contentsRect().height());
+        QVERIFY2(qAbs(thumb.width() / thumb.height() - 1.5) < 0.02,
+                 qPrintable(QStringLiteral("%1 x %2").arg(thumb.width()).arg(thumb.height())));
+    }
 
     // Moving on empties the thumbnail.
     ed->Data1->cmdNext->click();

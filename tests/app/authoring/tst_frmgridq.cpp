@@ -162,7 +162,7 @@ void TestFrmGridQ::moveWhenTheQuestionIsGone() {
     QCOMPARE(f.set->count(), 5);
     QCOMPARE(f.set->position(), 0);
     QCOMPARE(f.ui.messages(),
-             QStringList{QStringLiteral("No Match %1 %2").arg(f.set->currentDbq()).arg(gone)});
+             QStringList{QStringLiteral("No Match %1 %1").arg(f.set->currentDbq())});
     QCOMPARE(moved.count(), 1);
     QVERIFY(!f.w->isVisible());
 }

@@ -165,9 +165,12 @@ void TestFrmopts::nothingWrittenOnBadFontSizeOrFailedWrite_data() {
     QTest::addColumn<QString>("fontSize");
     QTest::addColumn<bool>("unwritable");
     QTest::addColumn<QString>("message"); // empty: any text
-    QTest::newRow("letters") << "ab" << false << "Type mismatch: \"ab\" is not a whole number.";
-    QTest::newRow("empty") << "" << false << "Type mismatch: \"\" is not a whole number.";
-    QTest::newRow("fraction") << "1." << false << "Type mismatch: \"1.\" is not a whole number.";
+    QTest::newRow("letters") << "ab" << false
+                             << "Type mismatch: \"ab\" is not a whole number (Font Size).";
+    QTest::newRow("empty") << "" << false
+                           << "Type mismatch: \"\" is not a whole number (Font Size).";
+    QTest::newRow("fraction") << "1." << false
+                              << "Type mismatch: \"1.\" is not a whole number (Font Size).";
     QTest::newRow("unwritable place") << "12" << true << "";
 }
 

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -79,6 +81,7 @@ private slots:
     void previewNeedsNameAndBothSizes_data();
     void previewNeedsNameAndBothSizes();
     void previewDrawsThePictureAtThePrintSize();
+    void largePreviewStaysOnTheScreen();
     void previewReportsWhatItCannotDraw_data();
     void previewReportsWhatItCannotDraw();
     void actualSizeShowsInches();
@@ -288,7 +291,6 @@ void TestFrmPicedit::previewDrawsThePictureAtThePrintSize() {
     QVERIFY(preview);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Size of Requested Print Dimensions"));
     QVERIFY(preview->isModal());
-    QVERIFY(preview->windowState() & Qt::WindowMaximized);
     QVERIFY(!(preview->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(preview->previewRect().isEmpty()); // nothing until "&Preview"
 
@@ -299,10 +301,23 @@ void TestFrmPicedit::previewDrawsThePictureAtThePrintSize() {
     const QRectF r = preview->previewRect();
     QCOMPARE(r, QRectF(500 * dpiX / 1440, 500 * dpiY / 1440, 2 * dpiX, dpiY));
 
-    // The surface shows the picture inside that rectangle and nothing outside it.
+    // The window is sized to the picture: all of it shows, none of it behind
+    // the buttons, and the window is no larger than it needs to be.
     QVERIFY(QTest::qWaitForWindowExposed(preview));
-    QTRY_VERIFY(preview->rect().contains(r.bottomRight().toPoint() + QPoint(10, 10)));
-    const QImage shot = preview->grab().toImage();
+    QWidget* surface = preview->picPreview;
+    const QRect onWindow(surface->mapTo(preview, r.topLeft().toPoint()),
+                         surface->mapTo(preview, r.bottomRight().toPoint()));
+    QVERIFY(preview->scrPreview->viewport()
+                ->geometry()
+                .translated(preview->scrPreview->pos())
+                .contains(onWindow));
+    for (QWidget* b : {preview->cmdPreview, preview->cmdClose})
+        QVERIFY(!b->geometry().intersects(onWindow));
+    QVERIFY(preview->width() < r.right() + r.left() + 100);
+    QVERIFY(preview->height() < r.bottom() + r.top() + 150);
+
+    // The surface shows the picture inside that rectangle and nothing outside it.
+    const QImage shot = surface->grab().toImage();
     const qreal scale = shot.devicePixelRatio();
     auto at = [&](double x, double y) { return shot.pixelColor(int(x * scale), int(y * scale)); };
     QCOMPARE(at(r.center().x(), r.center().y()), QColor(Qt::red));
@@ -316,6 +331,20 @@ void TestFrmPicedit::previewDrawsThePictureAtThePrintSize() {
     QVERIFY(pic.isVisible());
 }
 
+// A print size larger than the screen: the window stays on the screen and the
+// picture can be scrolled to.
+void TestFrmPicedit::largePreviewStaysOnTheScreen() {
+    Fixture f;
+    FrmPrtsize preview(f.picture, QStringLiteral("30"), QStringLiteral("40"), f.ui);
+    preview.show();
+    QTest::mouseClick(preview.cmdPreview, Qt::LeftButton);
+    QVERIFY(f.ui.messages().isEmpty());
+    const QRect screen = preview.screen()->availableGeometry();
+    QVERIFY(preview.width() <= screen.width() && preview.height() <= screen.height());
+    QVERIFY(preview.picPreview->width() >= preview.previewRect().right());
+    QVERIFY(preview.picPreview->height() >= preview.previewRect().bottom());
+}
+
 void TestFrmPicedit::previewReportsWhatItCannotDraw_data() {
     QTest::addColumn<QString>("name"); // empty: the test picture
     QTest::addColumn<QString>("height");
@@ -325,7 +354,7 @@ void TestFrmPicedit::previewReportsWhatItCannotDraw_data() {
                                   << "/nowhere/cell.bmp";
     QTest::newRow("height is text") << ""
                                     << "tall"
-                                    << "Print Height is not a number";
+                                    << "is not a number (Print Height)";
 }
 
 void TestFrmPicedit::previewReportsWhatItCannotDraw() {

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -37,6 +39,15 @@ struct Fixture : test::AppFixture {
             start();
     }
     void start() { w = std::make_unique<Mditb>(state, ui); }
+
+    // A file of the test folder holding `bytes`.
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = dirs.file(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
 
     QString makeBank(const QString& name) const {
         const QString path = dirs.file(name);
@@ -92,6 +103,8 @@ class TestMditb : public QObject {
 private slots:
     void newCreatesQuestionBank_data();
     void newCreatesQuestionBank();
+    void newOntoAnExistingFileMakesNothing();
+    void titleAndIcon();
     void openedFilesListNewestFirstAndAreSaved();
     void recentEntryMovesToTopAndCancelKeepsFile();
     void reservedNameIsRefused_data();
@@ -118,6 +131,8 @@ void TestMditb::newCreatesQuestionBank_data() {
                                   << "biology.tbd";
     QTest::newRow("own extension kept") << "biology.qb"
                                         << "biology.qb";
+    QTest::newRow("ends in a dot") << "biology."
+                                   << "biology.tbd";
 }
 
 void TestMditb::newCreatesQuestionBank() {
@@ -142,6 +157,46 @@ void TestMditb::newCreatesQuestionBank() {
     QCOMPARE(dialog.dir, f.dirs.paths.dataDir);
     QCOMPARE(dialog.filters, QStringList{text(Mditb::kFileFilter)});
     QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+// The name of a file that exists: refused at once, nothing touched, no
+// question to replace it first.
+void TestMditb::newOntoAnExistingFileMakesNothing() {
+    Fixture f;
+    const QString existing =
+        f.writeFile(QStringLiteral("biology.tbd"), QByteArray("someone else's file"));
+    f.ui.chooseSave(f.dirs.file(QStringLiteral("biology")));
+    f.w->mnuNew->trigger();
+
+    QCOMPARE(f.ui.messages(), QStringList{text(Mditb::kNewFileExists).arg(existing)});
+    QVERIFY(!f.ui.lastMessage().contains(QStringLiteral("ompact")));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("someone else's file"));
+    QVERIFY(!f.state.hasFile());
+    QVERIFY(!f.w->editor());
+    QVERIFY(f.recentMenu().isEmpty());
+    QCOMPARE(QDir(f.dirs.root.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("biology.tbd")}); // no scratch file either
+}
+
+// The title names the program once, the file's editor too; inner windows
+// carry the program's icon rather than the toolkit's.
+void TestMditb::titleAndIcon() {
+    Fixture f;
+    f.showWindow();
+    QCOMPARE(f.w->windowTitle(), QStringLiteral("Tobrin"));
+    const QString path = f.makeBank(QStringLiteral("a.tbd"));
+    f.open(path);
+    QVERIFY(f.w->editor());
+    QCOMPARE(f.w->windowTitle().remove(path).count(QStringLiteral("Tobrin")), 1);
+
+    QVERIFY(QApplication::windowIcon().isNull()); // so the icon below is the window's own
+    QVERIFY(!f.w->windowIcon().isNull());
+    const auto subWindows = f.w->mdiArea->subWindowList();
+    QVERIFY(!subWindows.isEmpty());
+    for (QMdiSubWindow* sub : subWindows)
+        QCOMPARE(sub->windowIcon().cacheKey(), f.w->windowIcon().cacheKey());
 }
 
 void TestMditb::openedFilesListNewestFirstAndAreSaved() {
@@ -279,11 +334,8 @@ void TestMditb::newIntoUnwritableFolderShowsSystemError() {
 
 void TestMditb::openRefusesForeignFile() {
     Fixture f;
-    const QString path = f.dirs.file(QStringLiteral("notes.tbd"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("These are my notes, not a question bank.\n");
-    file.close();
+    const QString path = f.writeFile(QStringLiteral("notes.tbd"),
+                                     QByteArray("These are my notes, not a question bank.\n"));
 
     f.open(path);
 

@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -15,7 +17,29 @@ private slots:
     void contentsPagesLoad_data();
     void contentsPagesLoad();
     void linksBetweenPagesResolve();
+    void opensCentredOnItsWindowAndCloses();
 };
+
+void TestHelpWindow::opensCentredOnItsWindowAndCloses() {
+    QWidget main;
+    main.setGeometry(40, 60, 500, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<HelpWindow> help = new HelpWindow(HelpWindow::Half::Authoring, &main);
+    help->resize(300, 200);
+    help->show();
+    QTRY_VERIFY(
+        (help->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 2);
+
+    QVERIFY(help->closeButton());
+    help->closeButton()->click();
+    QTRY_VERIFY(!help); // closed and gone
+
+    help = new HelpWindow(HelpWindow::Half::Testing, &main);
+    help->show();
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    QTRY_VERIFY(!help);
+}
 
 void TestHelpWindow::contentsPagesLoad_data() {
     QTest::addColumn<HelpWindow::Half>("half");

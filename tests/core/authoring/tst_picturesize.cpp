@@ -36,6 +36,8 @@ class TestPictureSize : public QObject {
     }
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); } // "," is no decimal point
+
     void naturalSizeAndLabels_data() {
         QTest::addColumn<QImage>("image");
         QTest::addColumn<QSizeF>("units");
@@ -142,6 +144,8 @@ private slots:
         QTest::newRow("zero") << "0" << -1.0;
         QTest::newRow("negative") << "-1" << -1.0;
         QTest::newRow("overflow") << "1e999" << -1.0;
+        QTest::newRow("inf") << "inf" << -1.0;
+        QTest::newRow("too large to draw") << "1e306" << -1.0;
     }
     void parsesPrintSizes() {
         QFETCH(QString, text);
@@ -154,7 +158,7 @@ private slots:
             pictures::parseInches(text, QStringLiteral("Print Height"));
             QFAIL("accepted");
         } catch (const DbError& e) {
-            QVERIFY(e.message().startsWith(QStringLiteral("Print Height ")));
+            QVERIFY(e.message().contains(QStringLiteral("Print Height")));
             QVERIFY(e.message().contains(QLatin1Char('"') + text + QLatin1Char('"')));
         }
     }

@@ -40,6 +40,7 @@ class TestQuestionSet : public QObject {
 
 private slots:
     void initTestCase() {
+        QLocale::setDefault(QLocale::c()); // "." is the decimal point
         m_shell = m_tmp.filePath(QStringLiteral("tmshell.tpl"));
         createDatabaseFile(m_shell, SchemaKind::QuestionBank);
     }
@@ -312,6 +313,103 @@ private slots:
         other.refresh();
         QCOMPARE(other.text(QField::B), QStringLiteral("theirs at last"));
         QCOMPARE(other.text(QField::D), QStringLiteral("kept"));
+    }
+
+    // What a box holds is checked and cleaned before it reaches the file; a
+    // refusal names the box and saves nothing.
+    void typedValuesAreCheckedBeforeSaving_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        QTest::addColumn<QString>("caption");
+        const QVariant refused;
+        const int space = index(QField::SpaceAns);
+        const QString nul(QChar(u'\0'));
+        QTest::newRow("number") << space << QVariant(QStringLiteral(" 2.5 ")) << QVariant(2.5)
+                                << QString();
+        QTest::newRow("inf") << space << QVariant(QStringLiteral("inf")) << refused
+                             << "Space for Answer";
+        QTest::newRow("nan") << space << QVariant(QStringLiteral("nan")) << refused
+                             << "Space for Answer";
+        QTest::newRow("beyond range")
+            << index(QField::picheight) << QVariant(QStringLiteral("1e999")) << refused
+            << "Print Height";
+        QTest::newRow("infinite value")
+            << index(QField::picwidth) << QVariant(std::numeric_limits<double>::infinity())
+            << refused << "Print Width";
+        QTest::newRow("grouping is no decimal comma")
+            << space << QVariant(QStringLiteral("1,5")) << refused << "Space for Answer";
+        QTest::newRow("NUL in a text")
+            << index(QField::A) << QVariant(QStringLiteral("a") + nul + QStringLiteral("b"))
+            << QVariant(QStringLiteral("ab")) << QString();
+        QTest::newRow("only NUL") << index(QField::A) << QVariant(nul) << QVariant() << QString();
+    }
+    void typedValuesAreCheckedBeforeSaving() {
+        QFETCH(int, field);
+        QFETCH(QVariant, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, caption);
+        const auto f = static_cast<QField>(field);
+        QuestionSet set(makeFile(1));
+        set.refresh();
+        set.saveFields(1, {{f, QStringLiteral("7")}});
+        const QVariant before = set.value(f);
+        set.setValue(f, typed);
+        if (caption.isEmpty()) {
+            set.save();
+            if (stored.isNull())
+                QVERIFY(set.value(f).isNull());
+            else
+                QCOMPARE(set.value(f), stored);
+            return;
+        }
+        try {
+            set.save();
+            QFAIL("saved");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Type mismatch")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1Char('(') + caption + QLatin1Char(')')),
+                     qPrintable(e.message()));
+        }
+        set.discardChanges();
+        QCOMPARE(set.value(f), before);
+    }
+
+    // The engine's length() stops at a NUL: without the NUL removed, this
+    // overlong answer would pass the file's length check.
+    void nulCannotSmuggleAnOverlongText() {
+        QuestionSet set(makeFile(1));
+        set.refresh();
+        set.setValue(QField::A,
+                     QStringLiteral("short") + QChar(u'\0') + QString(300, QLatin1Char('x')));
+        QVERIFY_THROWS_EXCEPTION(DbError, set.save());
+        set.discardChanges();
+        QVERIFY(set.value(QField::A).isNull());
+    }
+
+    void overlongTestNameAddsNothing() {
+        const QString file = makeFile(1);
+        QuestionSet set(file);
+        set.refresh();
+        const QDateTime now(QDate(2026, 5, 1), QTime(9, 0));
+        try {
+            set.insertQuestion(QString(101, QLatin1Char('T')), now);
+            QFAIL("added");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("100 characters")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(set.count(), 1);
+        Database& db = set.database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Question")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM QTest")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toLongLong(), qint64(1));
+
+        // A name of the full width fits, and the question joins it.
+        const QString hundred(100, QLatin1Char('T'));
+        QCOMPARE(set.insertQuestion(hundred, now), qint64(2));
+        QCOMPARE(set.testsOf(2), QStringList{hundred});
     }
 
     void dateDisplayForm_data() {

@@ -1,0 +1,240 @@
+// Keyboard and assistive-tool access: every control is named and can be
+// pressed, and Escape closes the small windows as their Close or Cancel does.
+#include "authoring/FrmEdit.h"
+#include "authoring/FrmGridQ.h"
+#include "authoring/FrmNote.h"
+#include "authoring/FrmPicedit.h"
+#include "authoring/FrmPrtsize.h"
+#include "authoring/FrmStart.h"
+#include "authoring/Frmopts.h"
+#include "authoring/Mditb.h"
+#include "authoring/PictureViewers.h"
+#include "authoring/SortForm.h"
+#include "common/HelpWindow.h"
+#include "support/AppFixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tobrin;
+using tobrin::test::text;
+
+namespace {
+
+struct Fixture : test::AppFixture {
+    std::unique_ptr<Mditb> w;
+    QString bank;
+
+    Fixture() { w = std::make_unique<Mditb>(state, ui); }
+
+    // Opens a bank of three multiple-choice questions in the editor.
+    FrmEdit* openEditor() {
+        bank = newBank();
+        {
+            QuestionSet set(bank);
+            for (int i = 0; i < 3; ++i)
+                set.insertQuestion(QString(), QDateTime::currentDateTime());
+            set.saveFields(1, {{QField::QType, QStringLiteral("mc")},
+                               {QField::Notes, QStringLiteral("old notes")}});
+        }
+        ui.chooseOpen(bank);
+        w->openCommand();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w->editor();
+    }
+};
+
+QAccessibleInterface* accessible(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w);
+}
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = accessible(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+// Runs the default action an assistive tool would: press for a button, focus
+// for a box.
+void press(QWidget* w) {
+    QAccessibleActionInterface* actions = accessible(w)->actionInterface();
+    QVERIFY(actions);
+    const QStringList names = actions->actionNames();
+    const QString action = names.contains(QAccessibleActionInterface::pressAction())
+                               ? QAccessibleActionInterface::pressAction()
+                               : QAccessibleActionInterface::setFocusAction();
+    QVERIFY2(names.contains(action), qPrintable(names.join(',')));
+    actions->doAction(action);
+}
+
+// The controls of `window` (what a user or an assistive tool acts on) that
+// have no accessible name.
+QStringList unnamedControls(QWidget* window) {
+    static const QList<QAccessible::Role> controlRoles = {
+        QAccessible::PushButton,   QAccessible::CheckBox,   QAccessible::RadioButton,
+        QAccessible::EditableText, QAccessible::List,       QAccessible::ComboBox,
+        QAccessible::SpinBox,      QAccessible::ButtonMenu, QAccessible::Table};
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue; // a hidden panel is looked at when it shows
+        QAccessibleInterface* a = accessible(w);
+        const bool control =
+            (a && controlRoles.contains(a->role())) || (w->focusPolicy() & Qt::TabFocus);
+        if (control && accessibleName(w).trimmed().isEmpty())
+            out << QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                                 QLatin1String(w->metaObject()->className()));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestAccess : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void everyControlHasAName() {
+        Fixture f;
+        FrmEdit* ed = f.openEditor();
+        QVERIFY(ed);
+        // All three answer panels, one after the other.
+        for (int type = 0; type < 3; ++type) {
+            f.ui.answer(UserInteraction::Answer::Ok);
+            ed->optqtype[type]->click();
+            QStringList missing = unnamedControls(ed);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        }
+        const QStringList missing = unnamedControls(f.w.get());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        QCOMPARE(accessibleName(ed->txtA), QStringLiteral("Answer A"));
+        QCOMPARE(accessibleName(ed->Data1->cmdNext), QStringLiteral("Next question"));
+        QCOMPARE(accessibleName(f.w->pctSrch->cell(1)), QStringLiteral("Search"));
+
+        // The preferences: each box has its own label as its name.
+        f.w->showPreferences();
+        auto* prefs = f.w->findChild<Frmopts*>();
+        QVERIFY(prefs);
+        const QStringList prefsMissing = unnamedControls(prefs);
+        QVERIFY2(prefsMissing.isEmpty(), qPrintable(prefsMissing.join(", ")));
+        QStringList names;
+        for (QWidget* box :
+             std::initializer_list<QWidget*>{prefs->txtInst, prefs->List1, prefs->txtFontsize,
+                                             prefs->txtmcsi, prefs->txttfsi, prefs->txtsesi})
+            names << accessibleName(box);
+        QCOMPARE(names, (QStringList{"Instructor Name:", "Font Name:", "Font Size",
+                                     "Multiple Choice", "True/False", "Short Answer/Essay"}));
+        prefs->close();
+
+        FrmStart start(f.state, f.ui);
+        const QStringList startMissing = unnamedControls(&start);
+        QVERIFY2(startMissing.isEmpty(), qPrintable(startMissing.join(", ")));
+        QVERIFY(accessibleName(start.pctAuthoring) != accessibleName(start.pctTesting));
+    }
+
+    void defaultActionsWork() {
+        Fixture f;
+        FrmEdit* ed = f.openEditor();
+        QVERIFY(ed);
+
+        // The navigator's buttons.
+        press(ed->Data1->cmdNext);
+        QTRY_COMPARE(ed->Data1->caption(), QStringLiteral("Rec# 2 of 3"));
+        press(ed->Data1->cmdLast);
+        QTRY_COMPARE(ed->Data1->caption(), QStringLiteral("Rec# 3 of 3"));
+
+        // An answer box takes the focus.
+        f.ui.answer(UserInteraction::Answer::Ok);
+        ed->optqtype[0]->click();
+        press(ed->txtC);
+        QTRY_VERIFY(ed->txtC->hasFocus());
+
+        // Each toolbar button is named by its tip and runs its command.
+        QStringList tips;
+        for (ToolbarGroup* g :
+             {f.w->pctFile, f.w->pctEdit, f.w->pctSort, f.w->pctSrch, f.w->pctExit})
+            for (int b = 1; b <= g->logic().count(); ++b)
+                tips << accessibleName(g->cell(b));
+        QCOMPARE(tips, (QStringList{"New File", "Open", "BackUp", "Print", "Cut", "Copy", "Paste",
+                                    "Sort", "Search", "Exit"}));
+        f.ui.clear();
+        press(f.w->pctFile->cell(3)); // BackUp, refused while a file is open
+        QTRY_COMPARE(f.ui.messages(), QStringList{text(Mditb::kBackupRefused)});
+
+        // The start pictures.
+        FrmStart start(f.state, f.ui);
+        start.show();
+        f.ui.clear();
+        press(start.pctTesting);
+        QTRY_COMPARE(f.ui.messages(), QStringList{text(FrmStart::kTestingNotAvailable)});
+    }
+
+    void escapeClosesSmallWindows_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"sort", "help", "preferences", "picture", "table", "notes",
+                              "print-size preview", "picture viewer"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+    void escapeClosesSmallWindows() {
+        QFETCH(QString, window);
+        Fixture f;
+        FrmEdit* ed = f.openEditor();
+        QVERIFY(ed);
+        QWidget* shown = nullptr;
+        if (window == QLatin1String("sort")) {
+            f.w->showSort();
+            shown = f.w->findChild<SortForm*>();
+        } else if (window == QLatin1String("help")) {
+            f.w->showHelp();
+            shown = f.w->helpWindow();
+        } else if (window == QLatin1String("preferences")) {
+            f.w->showPreferences();
+            shown = f.w->findChild<Frmopts*>();
+        } else if (window == QLatin1String("picture")) {
+            ed->cmdPicture->click();
+            auto* pic = ed->findChild<FrmPicedit*>();
+            pic->txtPicName->setText(QStringLiteral("/typed/but/not/saved.bmp"));
+            shown = pic;
+        } else if (window == QLatin1String("table")) {
+            ed->cmdTable->click();
+            shown = ed->findChild<FrmGridQ*>();
+        } else if (window == QLatin1String("notes")) {
+            ed->cmdNotes->click();
+            auto* notes = f.w->findChild<FrmNote*>();
+            notes->txtNotes->setPlainText(QStringLiteral("typed but not saved"));
+            shown = notes;
+        } else if (window == QLatin1String("print-size preview")) {
+            shown = new FrmPrtsize(QString(), QStringLiteral("1"), QStringLiteral("1"), f.ui, ed);
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+        } else {
+            shown = new Frmwholepic(QString(), f.ui, ed);
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        QVERIFY(shown);
+        shown->show();
+        QVERIFY(shown->isVisible());
+        QPointer<QWidget> guard(shown);
+        QWidget* focus = shown->focusWidget() ? shown->focusWidget() : shown;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+
+        // As Cancel: nothing typed was saved.
+        QuestionSet& set = ed->questionSet();
+        set.refresh();
+        QVERIFY(set.value(QField::PicName).isNull());
+        QCOMPARE(set.text(QField::Notes), QStringLiteral("old notes"));
+        QVERIFY(f.state.hasFile()); // the editor itself stays
+    }
+};
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"
