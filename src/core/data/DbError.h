@@ -15,6 +15,13 @@ public:
     const QString& message() const noexcept { return m_message; }
     // SQLite result code as text ("5" = busy), empty when the failure did not come from the engine.
     const QString& nativeCode() const noexcept { return m_nativeCode; }
+    // True when the engine's result code, without its extended bits, is `primary`
+    // (11 damaged, 26 not a database, ...).
+    bool hasEngineCode(int primary) const {
+        bool ok = false;
+        const int c = m_nativeCode.toInt(&ok);
+        return ok && (c & 0xff) == primary;
+    }
 
 private:
     QString m_message;
