@@ -5,6 +5,7 @@
 #include "data/QuestionBank.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,17 @@ void BM_OpenInEditor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenInEditor)->Unit(benchmark::kMillisecond);
+
+// Opening checks the layout and runs PRAGMA quick_check over the whole file.
+void BM_OpenBank(benchmark::State& state) {
+    const QString& file = largeFile();
+    for (auto _ : state) {
+        Database db = questionbank::open(file);
+        benchmark::DoNotOptimize(db.isReadOnly());
+    }
+    state.SetLabel(QStringLiteral("%1 KiB").arg(QFileInfo(file).size() / 1024).toStdString());
+}
+BENCHMARK(BM_OpenBank)->Unit(benchmark::kMillisecond);
 
 void BM_MoveToAnyRecord(benchmark::State& state) {
     QuestionSet set(largeFile());

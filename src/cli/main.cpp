@@ -2,15 +2,66 @@
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/QuestionBank.h"
 #include "exams/TestCatalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
-// tobrin-cli tests FILE.tbd: the tests of a question bank, one a line: the
-// name, a TAB and its number of questions. The file is only read.
-static int listTests(const QStringList& args, QTextStream& out, QTextStream& err) {
+namespace {
+
+int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
+    try {
+        const auto paths = tobrin::AppPaths::standard(dataDir);
+        const QStringList created = tobrin::bootstrapAppDirectory(paths);
+        for (const QString& p : created)
+            out << "created " << p << '\n';
+        out << "application directory: " << paths.dataDir << '\n';
+        return 0;
+    } catch (const tobrin::DbError& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+}
+
+// What the check found, as one line's end.
+QString describe(const tobrin::questionbank::Verdict& v) {
+    using tobrin::questionbank::Fault;
+    switch (v.fault) {
+    case Fault::None:
+        return QStringLiteral("ok");
+    case Fault::NotADatabase:
+        return QStringLiteral("not a database");
+    case Fault::Damaged:
+        return QStringLiteral("damaged (%1)").arg(v.detail);
+    case Fault::ForeignLayout:
+        return QStringLiteral("foreign layout (%1)").arg(v.detail);
+    case Fault::UnfinishedChange:
+        return QStringLiteral("hot journal could not be rolled back");
+    case Fault::Unreadable:
+        break;
+    }
+    return QStringLiteral("cannot be opened (%1)").arg(v.detail);
+}
+
+// One line per file: its path, a colon, and "ok" or what is wrong. Non-zero
+// when any file is not a sound question bank.
+int check(const QStringList& files, QTextStream& out) {
+    int status = 0;
+    for (const QString& file : files) {
+        const tobrin::questionbank::Verdict v = tobrin::questionbank::check(file);
+        if (v.fault != tobrin::questionbank::Fault::None)
+            status = 1;
+        out << file << ": " << describe(v) << '\n';
+        out.flush();
+    }
+    return status;
+}
+
+// tests FILE.tbd: the tests of a question bank, one a line: the name, a TAB
+// and its number of questions. The file is only read.
+int listTests(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 2) {
         err << "usage: tobrin-cli tests FILE.tbd\n";
         return 2;
@@ -32,6 +83,8 @@ static int listTests(const QStringList& args, QTextStream& out, QTextStream& err
     }
 }
 
+} // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tobrin"));
@@ -45,27 +98,25 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Use DIR as the application directory."),
                                      QStringLiteral("DIR"));
     parser.addOption(dataDir);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init: create the application directory's files."));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("init: create the application directory's files.\n"
+                       "check FILE...: report for each question-bank file \"ok\" or what is "
+                       "wrong with it; changes nothing, except that the engine rolls back a "
+                       "change left unfinished by a program that stopped.\n"
+                       "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
+                       "and its number of questions."));
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = parser.positionalArguments();
-    if (args.value(0) == QLatin1String("tests"))
+    const QString command = args.value(0);
+    if (command == QLatin1String("init"))
+        return init(parser.value(dataDir), out, err);
+    if (command == QLatin1String("tests"))
         return listTests(args, out, err);
-    if (args.value(0) != QLatin1String("init")) {
-        parser.showHelp(2);
-    }
-    try {
-        const auto paths = tobrin::AppPaths::standard(parser.value(dataDir));
-        const QStringList created = tobrin::bootstrapAppDirectory(paths);
-        for (const QString& p : created)
-            out << "created " << p << '\n';
-        out << "application directory: " << paths.dataDir << '\n';
-        return 0;
-    } catch (const tobrin::DbError& e) {
-        err << e.message() << '\n';
-        return 1;
-    }
+    if (command == QLatin1String("check") && args.size() > 1)
+        return check(args.mid(1), out);
+    parser.showHelp(2);
 }

@@ -465,16 +465,25 @@ bool FrmEdit::openFile() {
         m_state.recordSource = m_state.baseQuery;
         m_state.editorReady = true;
         m_set->refresh();
+        setReadOnly(m_set->database().isReadOnly());
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->showMaximized();
         else
             show();
 
-        if (m_set->isEmpty())
+        if (m_set->isEmpty() && !m_readOnly)
             insertQuestion(); // and the focus goes to its text
         else
             showRecord();
         txtQuestion->setFocus();
+        if (m_readOnly) {
+            busy.restore();
+            const QString name = QFileInfo(path).fileName();
+            QString message = text(kReadOnlyFile).arg(name);
+            if (m_set->isEmpty())
+                message += QStringLiteral("\n\n") + text(kNoQuestions).arg(name);
+            m_ui.message(message, UserInteraction::Buttons::Ok, UserInteraction::Icon::Information);
+        }
         return true;
     } catch (const DbError& e) {
         busy.restore();
@@ -565,9 +574,24 @@ void FrmEdit::fillBoxes() {
 }
 
 void FrmEdit::enableEditing(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{txtQuestion, pMulti, pTF, pEssay, optqtype[0],
-                                                      optqtype[1], optqtype[2]})
+    for (QWidget* w : std::initializer_list<QWidget*>{txtQuestion, pMulti, pTF, pEssay})
         w->setEnabled(on);
+    // A read-only file shows its type and answer buttons, but they change nothing.
+    for (QButtonGroup* group : {m_typeGroup, m_corrGroup, m_tfGroup})
+        for (QAbstractButton* b : group->buttons())
+            b->setEnabled(on && !m_readOnly);
+}
+
+void FrmEdit::setReadOnly(bool on) {
+    m_readOnly = on;
+    for (QPushButton* b : {cmdInsert, cmdNotes, cmdPicture, cmdDelete, cmdManTest, cmdSpell})
+        b->setEnabled(!on);
+    for (QAction* a : {mnuCut, mnuPaste, mnuPopInsert, mnuPopDelete})
+        a->setEnabled(!on);
+    for (EditorTextBox* box : {txtQuestion, txtA, txtB, txtC, txtD, txtE, txtReqPts})
+        box->setReadOnly(on);
+    txtSpaceAns->setReadOnly(on);
+    enableEditing(m_set && m_set->hasCurrent());
 }
 
 void FrmEdit::showPanelFor(const QString& type) {
@@ -800,7 +824,7 @@ void FrmEdit::trueFalseClicked(int index) {
 // ---------------------------------------------------------------------------
 
 void FrmEdit::insertCommand() {
-    if (!m_set || !saveRecord())
+    if (!m_set || m_readOnly || !saveRecord())
         return;
     attempt([this] { insertQuestion(); });
 }
@@ -817,7 +841,7 @@ void FrmEdit::insertQuestion() {
 }
 
 void FrmEdit::deleteCommand() {
-    if (!m_set)
+    if (!m_set || m_readOnly)
         return;
     if (!m_ui.confirm(text(kDeleteQuestion)))
         return;

@@ -49,13 +49,20 @@ public:
         "The changes to this question could not be saved. Close anyway and discard them?";
     static constexpr const char* kOrderNotApplied =
         "The order was not applied: the question you are editing is not saved yet.";
+    static constexpr const char* kReadOnlyFile =
+        "The file \"%1\" is read-only: changes to it cannot be saved. It is open for viewing "
+        "only.";
+    static constexpr const char* kNoQuestions = "The file \"%1\" has no questions.";
 
     // ---- Opening and closing ------------------------------------------------------
     // Opens the question set of the current file: caption, main-window labels,
     // window mode "edit", preferences, whole-file query; an empty file gets its
-    // first question. On failure the text is shown ("File may not be a Tobrin
-    // file format: ...") and false returned; the caller then closes the window.
+    // first question. A file that cannot be written opens for viewing only, with
+    // a message saying so (and, when empty, that it has no questions). On failure
+    // the text is shown ("File may not be a Tobrin file format: ...") and false
+    // returned; the caller then closes the window.
     bool openFile();
+    bool isReadOnly() const { return m_readOnly; }
     // Closes the editor's MDI subwindow (or the editor itself when it has none).
     // Returns false when the editor stayed open (an unsaved edit was kept).
     bool closeWindow();
@@ -166,6 +173,8 @@ private:
     void fillTestList();
     void showOptions();
     void enableEditing(bool on);
+    // Viewing only: every editing command off, every box read-only.
+    void setReadOnly(bool on);
 
     // Commands
     void navigate(void (QuestionSet::*move)());
@@ -223,6 +232,7 @@ private:
     bool m_loading = false; // the window itself is setting the type and answer buttons
     bool m_filling = false; // the window itself is filling the bound boxes
     bool m_closed = false;
+    bool m_readOnly = false; // the file cannot be written
 
     // Windows opened from here; closed with the editor.
     QList<QPointer<QWidget>> m_children;

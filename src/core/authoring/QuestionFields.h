@@ -2,7 +2,7 @@
 
 namespace tobrin {
 
-// The fields of table Question, in table order.
+// The fields of table Question, in the order of questionbank::kQuestionFields.
 enum class QField {
     DBQ = 0,
     Question,

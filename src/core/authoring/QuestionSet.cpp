@@ -100,7 +100,10 @@ void QuestionSet::load() {
     m_loaded = false;
     if (!hasCurrent())
         return;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT * FROM Question WHERE DBQ = ?"), {m_ids.at(m_pos)});
+    // Fields named, so a file with its columns in another order reads the same.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM Question WHERE DBQ = ?")
+                                .arg(questionbank::questionColumns()),
+                            {m_ids.at(m_pos)});
     if (!q.next())
         throw DbError(QStringLiteral("Question %1 no longer exists in the file.").arg(m_ids.at(m_pos)));
     for (int i = 0; i < kQFieldCount; ++i)

@@ -34,8 +34,9 @@ const QList<QuestionTable::Record>& QuestionTable::page(int pageIndex) const {
         params << m_ids.at(i);
     ++m_pageReads;
     QSqlQuery q =
-        m_db.exec(QStringLiteral("SELECT * FROM Question WHERE DBQ IN (%1)")
-                      .arg(QStringList(params.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+        m_db.exec(QStringLiteral("SELECT %1 FROM Question WHERE DBQ IN (%2)")
+                      .arg(questionbank::questionColumns(),
+                           QStringList(params.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                   params);
     QHash<qint64, Record> byDbq;
     while (q.next()) {

@@ -14,8 +14,8 @@
 namespace tobrin {
 
 // A read-only table of questions, one row per identifier in the order given and
-// one column per Question field in table order. Only the identifiers are held;
-// records are read by DBQ in pages when a row is first shown, and a few pages
+// one column per Question field in the order of QField (whatever the file's order). Only the
+// identifiers are held; records are read by DBQ in pages when a row is first shown, and a few pages
 // are kept, so a view over tens of thousands of questions opens at once.
 class QuestionTable : public QAbstractTableModel {
     Q_OBJECT

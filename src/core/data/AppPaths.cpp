@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/Schema.h"
+#include "data/ScratchFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,7 @@ QStringList bootstrapAppDirectory(const AppPaths& paths) {
         if (!QDir().mkpath(dir))
             throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(dir));
     }
+    removeAbandonedScratchFiles(paths.dataDir);
     const struct {
         QString path;
         SchemaKind kind;

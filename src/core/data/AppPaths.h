@@ -30,7 +30,9 @@ struct AppPaths {
 
 // Creates the application directory and, from the built-in schemas, each of the
 // template shell, results database and file-options database that is missing.
-// Existing files are never touched. Returns the paths it created; throws DbError.
+// Existing files are never touched, except that scratch files abandoned there by
+// an interrupted compaction or creation are removed (ScratchFiles.h). Returns the
+// paths it created; throws DbError.
 QStringList bootstrapAppDirectory(const AppPaths& paths);
 
 } // namespace tobrin

@@ -1,5 +1,7 @@
 #include "data/Database.h"
 
+#include "data/ScratchFiles.h"
+
 #include <QAtomicInteger>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,17 +37,30 @@ QString engineText(const QSqlError& e) {
     return text.isEmpty() ? e.text() : text;
 }
 
-void syncPath(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+// True when this process may change the file: the file and its folder (where
+// the journal is made) are writable for the process's own identity.
+bool canWrite(const QString& absolutePath) {
+    const QByteArray file = QFile::encodeName(absolutePath);
+    const QByteArray folder = QFile::encodeName(QFileInfo(absolutePath).absolutePath());
+    return ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-void removeWithSidecars(const QString& path) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+// True when a journal lies beside the file: possibly a change left unfinished.
+bool hasJournal(const QString& absolutePath) {
+    return QFileInfo(absolutePath + QStringLiteral("-journal")).size() > 0 ||
+           QFileInfo(absolutePath + QStringLiteral("-wal")).size() > 0;
+}
+
+constexpr int kReadOnlyCode = 8;      // SQLITE_READONLY
+constexpr int kNotADatabaseCode = 26; // SQLITE_NOTADB
+
+DbError unfinishedChange(const QString& path, const QString& engineText) {
+    return DbError(
+        QStringLiteral("Cannot open \"%1\": a change that a program left unfinished when "
+                       "it stopped could not be rolled back (a hot journal): %2")
+            .arg(path, engineText),
+        QLatin1String(Database::kUnfinishedChangeCode));
 }
 
 } // namespace
@@ -55,17 +70,12 @@ void removeWithSidecars(const QString& path) {
     throw DbError(engineText(e), e.nativeErrorCode());
 }
 
-Database Database::open(const QString& path, DbKind kind, bool readOnly) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw DbError(QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path));
-    if (!info.isFile())
-        throw DbError(QStringLiteral("Cannot open \"%1\": it is not a file.").arg(path));
-
+Database Database::connect(const QString& absolutePath, DbKind kind, bool readOnly) {
     Database db;
     db.m_connection = nextConnectionName();
-    db.m_path = info.absoluteFilePath();
+    db.m_path = absolutePath;
     db.m_kind = kind;
+    db.m_readOnly = readOnly;
 
     QString openError;
     {
@@ -84,20 +94,61 @@ Database Database::open(const QString& path, DbKind kind, bool readOnly) {
     }
     if (!openError.isEmpty()) {
         db.close();
-        throw DbError(QStringLiteral("Cannot open \"%1\": %2").arg(path, openError));
+        throw DbError(openError);
     }
+    db.configure(); // the destructor closes the connection when this throws
+    return db;
+}
+
+Database Database::open(const QString& path, DbKind kind, bool readOnly,
+                        const std::function<void(Database&)>& verify) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw DbError(QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path));
+    if (!info.isFile())
+        throw DbError(QStringLiteral("Cannot open \"%1\": it is not a file.").arg(path));
+    const QString absolutePath = info.absoluteFilePath();
+    const bool writable = canWrite(absolutePath);
+    const bool journal = hasJournal(absolutePath);
+
+    auto cannotOpen = [&](const DbError& e) {
+        return DbError(QStringLiteral("Cannot open \"%1\": %2").arg(path, e.message()),
+                       e.nativeCode());
+    };
+
+    if (readOnly && writable && journal) {
+        // Reading on a connection that may write lets the engine roll back a
+        // change left unfinished; the read-only connection then finds the file
+        // whole. A busy file is being changed by another program right now: its
+        // journal is not left over.
+        try {
+            connect(absolutePath, kind, false);
+        } catch (const DbError& e) {
+            if (e.hasEngineCode(kNotADatabaseCode))
+                throw cannotOpen(e);
+            if (!e.isBusy())
+                throw unfinishedChange(path, e.message());
+        }
+    }
+    Database db;
     try {
-        db.configure();
-        if (!readOnly) {
-            const bool network = isOnNetworkFilesystem(db.m_path);
-            const bool wal = kind == DbKind::Shared && !network;
+        db = connect(absolutePath, kind, readOnly || !writable);
+    } catch (const DbError& e) {
+        if (journal && e.hasEngineCode(kReadOnlyCode))
+            throw unfinishedChange(path, e.message());
+        throw cannotOpen(e);
+    }
+    if (verify)
+        verify(db);
+    if (!db.m_readOnly) {
+        const bool network = isOnNetworkFilesystem(db.m_path);
+        const bool wal = kind == DbKind::Shared && !network;
+        try {
             db.exec(wal ? QStringLiteral("PRAGMA journal_mode=WAL")
                         : QStringLiteral("PRAGMA journal_mode=DELETE"));
+        } catch (const DbError& e) {
+            throw cannotOpen(e);
         }
-    } catch (const DbError& e) {
-        db.close();
-        throw DbError(QStringLiteral("Cannot open \"%1\": %2").arg(path, e.message()),
-                      e.nativeCode());
     }
     return db;
 }
@@ -112,8 +163,8 @@ void Database::configure() {
 
 Database::Database(Database&& other) noexcept
     : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)),
-      m_kind(other.m_kind), m_txDepth(std::exchange(other.m_txDepth, 0)),
-      m_lockWait(other.m_lockWait) {}
+      m_kind(other.m_kind), m_readOnly(other.m_readOnly),
+      m_txDepth(std::exchange(other.m_txDepth, 0)), m_lockWait(other.m_lockWait) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -121,6 +172,7 @@ Database& Database::operator=(Database&& other) noexcept {
         m_connection = std::exchange(other.m_connection, QString());
         m_path = std::move(other.m_path);
         m_kind = other.m_kind;
+        m_readOnly = other.m_readOnly;
         m_txDepth = std::exchange(other.m_txDepth, 0);
         m_lockWait = other.m_lockWait;
     }
@@ -263,47 +315,36 @@ bool Database::isOnNetworkFilesystem(const QString& path) {
 void Database::compactInto(const QString& sourcePath, const QString& targetPath) {
     const QFileInfo target(targetPath);
     if (target.exists() || target.isSymLink())
-        throw DbError(QStringLiteral("Cannot compact into \"%1\": the file already exists.")
-                          .arg(targetPath));
+        throw DbError(
+            QStringLiteral("Cannot compact into \"%1\": the file already exists.").arg(targetPath));
     if (!target.absoluteDir().exists())
-        throw DbError(QStringLiteral("Cannot create \"%1\": the folder does not exist.")
-                          .arg(targetPath));
+        throw DbError(
+            QStringLiteral("Cannot create \"%1\": the folder does not exist.").arg(targetPath));
     if (!QFileInfo(target.absolutePath()).isWritable())
         throw DbError(QStringLiteral("Cannot create \"%1\": Permission denied").arg(targetPath));
 
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                         QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8,
-                                                        16, QLatin1Char('0'));
-    try {
-        {
-            Database source = open(sourcePath, DbKind::QuestionBank, true);
-            try {
-                source.exec(QStringLiteral("VACUUM INTO ?"), {temp});
-            } catch (const DbError& e) {
-                // The engine names the scratch file; the user knows only the target.
-                QString text = e.message();
-                text.replace(temp, targetPath);
-                throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, text),
-                              e.nativeCode());
-            }
+    removeAbandonedScratchFiles(target.absolutePath());
+    ScratchFile scratch(targetPath, ScratchFile::Kind::Compaction);
+    {
+        Database source = open(sourcePath, DbKind::QuestionBank, true);
+        try {
+            source.exec(QStringLiteral("VACUUM INTO ?"), {scratch.path()});
+        } catch (const DbError& e) {
+            // The engine names the scratch file; the user knows only the target.
+            QString text = e.message();
+            text.replace(scratch.path(), targetPath);
+            throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, text),
+                          e.nativeCode());
         }
-        {
-            // Opening the copy sets its journal mode; quick_check proves it whole.
-            Database copy = open(temp, DbKind::QuestionBank);
-            const QString check = copy.scalar(QStringLiteral("PRAGMA quick_check")).toString();
-            if (check != QLatin1String("ok"))
-                throw DbError(QStringLiteral("The compacted copy failed its check: %1").arg(check));
-        }
-        syncPath(temp);
-        QFile tempFile(temp);
-        if (!tempFile.rename(targetPath))
-            throw DbError(QStringLiteral("Cannot create \"%1\": %2")
-                              .arg(targetPath, tempFile.errorString()));
-        syncPath(target.absolutePath());
-    } catch (...) {
-        removeWithSidecars(temp);
-        throw;
     }
+    {
+        // Opening the copy sets its journal mode; quick_check proves it whole.
+        Database copy = open(scratch.path(), DbKind::QuestionBank);
+        const QString check = copy.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            throw DbError(QStringLiteral("The compacted copy failed its check: %1").arg(check));
+    }
+    scratch.putInPlace();
 }
 
 } // namespace tobrin

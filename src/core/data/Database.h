@@ -26,7 +26,22 @@ class Database {
 public:
     // Opens an existing file (never creates one). Throws DbError with the engine's
     // text when the file is missing, is not a database, or cannot be set up.
-    static Database open(const QString& path, DbKind kind, bool readOnly = false);
+    //
+    // A file that this process cannot write (its permissions, its folder's, or a
+    // read-only mount) is opened read-only, and isReadOnly() says so.
+    //
+    // A journal left by a program that stopped in the middle of a change is
+    // rolled back by the engine when the file is first read. A read-only open
+    // cannot do that, so when the file can be written it is read once with a
+    // connection that may write; when the change cannot be rolled back the open
+    // fails with kUnfinishedChangeCode.
+    //
+    // `verify`, when given, runs on the open file before anything is written to
+    // it (the journal mode is set after it); what it throws is passed on.
+    static Database open(const QString& path, DbKind kind, bool readOnly = false,
+                         const std::function<void(Database&)>& verify = {});
+    // The engine's code for a journal that could not be rolled back.
+    static constexpr const char* kUnfinishedChangeCode = "776";
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -37,6 +52,8 @@ public:
     const QString& path() const { return m_path; }
     DbKind kind() const { return m_kind; }
     bool isOpen() const { return !m_connection.isEmpty(); }
+    // True when changes cannot be saved: opened read-only or found unwritable.
+    bool isReadOnly() const { return m_readOnly; }
     void close();
 
     QSqlDatabase connection() const;
@@ -67,8 +84,9 @@ public:
     QString journalMode() const;
 
     // Writes a compacted copy of `sourcePath` to `targetPath`, which must not exist.
-    // The copy is made beside the target under a temporary name, synced, checked
-    // and renamed into place, so the final name never holds a partial file.
+    // The copy is made beside the target under a scratch name (ScratchFiles.h),
+    // synced, checked and renamed into place, so the final name never holds a
+    // partial file. Scratch files abandoned in the target's folder are removed first.
     static void compactInto(const QString& sourcePath, const QString& targetPath);
 
     // True when `path` lies on a network filesystem (NFS, CIFS/SMB).
@@ -76,6 +94,8 @@ public:
 
 private:
     Database() = default;
+    // Opens the connection and reads the schema; throws DbError.
+    static Database connect(const QString& absolutePath, DbKind kind, bool readOnly);
     void configure();
     // Sets the engine's wait for a lock held elsewhere; never throws.
     void setBusyTimeout(qint64 ms) const noexcept;
@@ -83,6 +103,7 @@ private:
     QString m_connection;
     QString m_path;
     DbKind m_kind = DbKind::QuestionBank;
+    bool m_readOnly = false;
     int m_txDepth = 0;
     std::chrono::milliseconds m_lockWait = kDefaultLockWait;
 };

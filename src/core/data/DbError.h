@@ -15,13 +15,16 @@ public:
     const QString& message() const noexcept { return m_message; }
     // SQLite result code as text ("5" = busy), empty when the failure did not come from the engine.
     const QString& nativeCode() const noexcept { return m_nativeCode; }
-    // Another connection or station held the file locked (SQLITE_BUSY or
-    // SQLITE_LOCKED, with or without extended bits).
-    bool isBusy() const noexcept {
+    // True when the engine's result code, without its extended bits, is `primary`
+    // (11 damaged, 26 not a database, ...).
+    bool hasEngineCode(int primary) const noexcept {
         bool ok = false;
         const int c = m_nativeCode.toInt(&ok);
-        return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
+        return ok && (c & 0xff) == primary;
     }
+    // Another connection or station held the file locked (SQLITE_BUSY or
+    // SQLITE_LOCKED, with or without extended bits).
+    bool isBusy() const noexcept { return hasEngineCode(5) || hasEngineCode(6); }
 
 private:
     QString m_message;

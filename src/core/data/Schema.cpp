@@ -1,13 +1,10 @@
 #include "data/Schema.h"
 
 #include "data/Database.h"
+#include "data/ScratchFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tobrin {
 
@@ -45,14 +42,6 @@ QStringList statements(const QString& script) {
     return out;
 }
 
-void syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 void createDatabaseFile(const QString& path, SchemaKind kind) {
@@ -60,35 +49,20 @@ void createDatabaseFile(const QString& path, SchemaKind kind) {
     if (target.exists() || target.isSymLink())
         throw DbError(QStringLiteral("Cannot create \"%1\": the file already exists.").arg(path));
     const QString script = schemaScript(kind);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                         QStringLiteral(".new-%1").arg(QRandomGenerator::global()->generate(), 8,
-                                                       16, QLatin1Char('0'));
-    QFile empty(temp);
-    if (!empty.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(path, empty.errorString()));
-    empty.close();
-    try {
-        {
-            Database db = Database::open(temp, kind == SchemaKind::QuestionBank ? DbKind::QuestionBank
-                                                                                 : DbKind::Shared);
-            db.write([&] {
-                for (const QString& stmt : statements(script))
-                    db.exec(stmt);
-            });
-            // A shared database leaves WAL mode here so that the new file is whole
-            // before it is renamed; it goes back to WAL when next opened.
-            db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
-        syncFile(temp);
-        QFile done(temp);
-        if (!done.rename(path))
-            throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(path, done.errorString()));
-        syncFile(target.absolutePath());
-    } catch (...) {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(temp + QLatin1String(suffix));
-        throw;
+    ScratchFile scratch(path, ScratchFile::Kind::NewFile);
+    {
+        Database db =
+            Database::open(scratch.path(), kind == SchemaKind::QuestionBank ? DbKind::QuestionBank
+                                                                            : DbKind::Shared);
+        db.write([&] {
+            for (const QString& stmt : statements(script))
+                db.exec(stmt);
+        });
+        // A shared database leaves WAL mode here so that the new file is whole
+        // before it is renamed; it goes back to WAL when next opened.
+        db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
+    scratch.putInPlace();
 }
 
 } // namespace tobrin

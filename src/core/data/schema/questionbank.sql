@@ -1,7 +1,7 @@
 -- Question-bank file (.tbd) and the template shell tmshell.tpl.
 -- Text columns compare without regard to case. DateUpd is ISO-8601 text
--- (yyyy-MM-ddTHH:mm:ss) so that it sorts. The field order of Question is fixed:
--- copies between files rely on it.
+-- (yyyy-MM-ddTHH:mm:ss) so that it sorts. The program reads and writes fields by
+-- name, so a file whose columns come in another order works as well.
 
 CREATE TABLE Question (
     DBQ       INTEGER PRIMARY KEY,

@@ -1,0 +1,166 @@
+#include "data/ScratchFiles.h"
+
+#include "data/DbError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tobrin {
+
+namespace {
+
+// The byte a builder locks. It lies beyond the bytes the engine locks
+// (0x40000000 to 0x400001FF), so the two kinds of lock never meet.
+constexpr off_t kGuardByte = 0x40001000;
+// A scratch file younger than this may have just been made by a builder that
+// has not locked it yet.
+constexpr qint64 kMinimumAgeSeconds = 60;
+
+const char* const kSidecars[] = {"-journal", "-wal", "-shm"};
+
+const QRegularExpression& scratchPattern() {
+    static const QRegularExpression re(
+        QStringLiteral("^\\.(.+)\\.(part|new)-[0-9a-f]{8}(-journal|-wal|-shm)?$"));
+    return re;
+}
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(::strerror(error));
+}
+
+void removeWithSidecars(const QString& path) {
+    QFile::remove(path);
+    for (const char* suffix : kSidecars)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// True when `path` is a regular file (not a link) last changed long enough ago.
+bool isOldRegularFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return QDateTime::currentSecsSinceEpoch() - st.st_mtime >= kMinimumAgeSeconds;
+}
+
+// True when some process, this one included, holds a lock on any byte of the
+// file, or when that cannot be found out.
+bool isHeld(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno != ENOENT;
+    struct flock probe {};
+    probe.l_type = F_WRLCK; // conflicts with every lock
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0; // to the end, and beyond
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+void syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+ScratchFile::ScratchFile(const QString& target, Kind kind) : m_target(target) {
+    const QFileInfo info(target);
+    const QString stem =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+        (kind == Kind::Compaction ? QStringLiteral(".part-") : QStringLiteral(".new-"));
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        const QString candidate =
+            stem + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                            QLatin1Char('0'));
+        m_fd = ::open(QFile::encodeName(candidate).constData(),
+                      O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_fd >= 0) {
+            m_path = candidate;
+            break;
+        }
+        error = errno;
+    }
+    if (m_fd < 0)
+        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, systemText(error)));
+    // An open-file-description lock stays while the engine opens and closes the
+    // same file. Where the filesystem has none, the minimum age still protects
+    // the file while it is being written.
+    struct flock guard {};
+    guard.l_type = F_WRLCK;
+    guard.l_whence = SEEK_SET;
+    guard.l_start = kGuardByte;
+    guard.l_len = 1;
+    ::fcntl(m_fd, F_OFD_SETLK, &guard);
+}
+
+ScratchFile::~ScratchFile() {
+    if (!m_placed)
+        removeWithSidecars(m_path);
+    // Closing drops this process's locks on the file; no connection has it open now.
+    ::close(m_fd);
+}
+
+void ScratchFile::putInPlace() {
+    ::fsync(m_fd);
+    QFile file(m_path);
+    if (!file.rename(m_target))
+        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, file.errorString()));
+    m_placed = true;
+    syncToDisk(QFileInfo(m_target).absolutePath());
+}
+
+QStringList removeAbandonedScratchFiles(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*.part-*"), QStringLiteral(".*.new-*")},
+                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList removed;
+    auto remove = [&](const QString& path) {
+        if (QFile::remove(path))
+            removed << path;
+    };
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = scratchPattern().match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        const bool isSidecar = !m.captured(3).isEmpty();
+        if (isSidecar) {
+            // A journal goes with its scratch file; alone, it goes when nobody holds it.
+            const QString main = path.left(path.size() - m.captured(3).size());
+            if (QFileInfo::exists(main) || QFileInfo(main).isSymLink())
+                continue;
+            if (isOldRegularFile(path) && !isHeld(path))
+                remove(path);
+            continue;
+        }
+        if (!isOldRegularFile(path) || isHeld(path))
+            continue;
+        for (const char* suffix : kSidecars) {
+            const QString sidecar = path + QLatin1String(suffix);
+            if (QFileInfo(sidecar).isFile() && !QFileInfo(sidecar).isSymLink() && !isHeld(sidecar))
+                remove(sidecar);
+        }
+        remove(path);
+    }
+    return removed;
+}
+
+} // namespace tobrin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tobrin {
+
+// A new database file is built beside its final name under a hidden scratch
+// name and renamed into place once it is whole: ".NAME.part-XXXXXXXX" for a
+// compaction, ".NAME.new-XXXXXXXX" for a file made from a schema (X: eight
+// lower-case hexadecimal digits). While it is being built the process holds a
+// lock on it, so that a sweep by another program or station leaves it alone.
+class ScratchFile {
+public:
+    enum class Kind { Compaction, NewFile };
+
+    // Creates the scratch file for `target`, new and empty, and locks it. Throws DbError.
+    ScratchFile(const QString& target, Kind kind);
+    // Removes the scratch file and its journals unless it was put in place.
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Syncs the scratch file, renames it to the target (never over an existing
+    // file) and syncs the folder. Throws DbError naming the target.
+    void putInPlace();
+
+private:
+    QString m_target;
+    QString m_path;
+    int m_fd = -1;
+    bool m_placed = false;
+};
+
+// Removes from `folder` what an interrupted compaction or file creation left
+// behind: files whose names match the scratch pattern exactly, and their
+// "-journal", "-wal" and "-shm" files. A scratch file is removed only when it is
+// a regular file, is older than a minute and no process holds a lock on it; its
+// journals go with it, or alone when it is gone. Nothing else is ever touched.
+// Returns the paths removed; failures to remove are ignored.
+QStringList removeAbandonedScratchFiles(const QString& folder);
+
+// Flushes a file or a folder to the disk (best effort).
+void syncToDisk(const QString& path);
+
+} // namespace tobrin
