@@ -1,4 +1,5 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
+#include "PrintCommand.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -86,6 +87,9 @@ int listTests(const QStringList& args, QTextStream& out, QTextStream& err) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // `print` lays out pages and so needs an application object with fonts.
+    if (tobrin::cli::isPrintCommand(argc, argv))
+        return tobrin::cli::runPrint(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tobrin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));

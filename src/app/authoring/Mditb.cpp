@@ -10,6 +10,7 @@
 #include "common/ProgramIcon.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
+#include "exams/Prtform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -308,8 +309,12 @@ void Mditb::updateMenus() {
     QList<QAction*> wanted;
     QMdiSubWindow* active = mdiArea->currentSubWindow();
     auto* editor = active ? qobject_cast<FrmEdit*>(active->widget()) : nullptr;
+    auto* printTest = active ? qobject_cast<Prtform*>(active->widget()) : nullptr;
     if (editor && !editor->isClosed()) {
         for (QMenu* m : editor->menus())
+            wanted << m->menuAction();
+    } else if (printTest) {
+        for (QMenu* m : printTest->menus())
             wanted << m->menuAction();
     } else {
         wanted = {mnuFile->menuAction(), mnuOptions->menuAction(), mnuHelp->menuAction()};
@@ -569,15 +574,40 @@ void Mditb::applyOrder() {
     if (FrmEdit* ed = editor())
         ed->applyOrder();
     showStateLabels();
+    if (m_printTest && m_state.windowMode == QLatin1String("print"))
+        m_printTest->lblsort->setText(m_state.sortDescription);
 }
 
 void Mditb::showPrintTest() {
-    notAvailable(QStringLiteral("The print-test window"));
+    if (m_printTestWindow) {
+        mdiArea->setActiveSubWindow(m_printTestWindow);
+        return;
+    }
+    auto* form = new Prtform(m_state, m_ui, *this);
+    if (!form->openWindow()) {
+        delete form;
+        return;
+    }
+    // No close box of its own: "&Close" and Escape close it.
+    QMdiSubWindow* sub =
+        mdiArea->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->setObjectName(QStringLiteral("PrtformWindow"));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    m_printTest = form;
+    m_printTestWindow = sub;
+    sub->show();
+    mdiArea->setActiveSubWindow(sub);
+    updateMenus();
+}
+
+Prtform* Mditb::printTest() const {
+    return m_printTest.data();
 }
 
 void Mditb::closePrintTest() {
-    // The print-test window cannot be open yet; once it exists it is closed
-    // here (it gives the window mode back to "edit").
+    // Closing it gives the window mode back to "edit".
+    if (m_printTestWindow)
+        m_printTestWindow->close();
 }
 
 void Mditb::showImport() {

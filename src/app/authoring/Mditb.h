@@ -20,6 +20,7 @@ class QMenu;
 namespace tobrin {
 
 class FrmEdit;
+class Prtform;
 
 // The authoring program's frame: file commands, recent files, the toolbar strip
 // and the test and sort labels. The question editor and the print-test window
@@ -113,8 +114,13 @@ public:
     // program state; the labels show the current test and sort description.
     // Throws DbError.
     void applyOrder();
+    // Shows the print-test window (or brings the open one forward); without a
+    // file it says "Please open file" and no window stays open.
     void showPrintTest();
+    // Closes the print-test window when it is open.
     void closePrintTest();
+    // The open print-test window; null when none.
+    Prtform* printTest() const;
     void showImport();
     void showBackup(bool modal);
     void showPreferences();
@@ -169,6 +175,8 @@ private:
     QPointer<FrmEdit> m_editor;
     QPointer<QMdiSubWindow> m_editorWindow;
     QPointer<QWidget> m_sort;
+    QPointer<Prtform> m_printTest;
+    QPointer<QMdiSubWindow> m_printTestWindow;
 };
 
 } // namespace tobrin

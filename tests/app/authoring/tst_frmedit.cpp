@@ -947,7 +947,7 @@ void TestFrmEdit::printEntrySavesPendingEdit() {
     QCOMPARE(f.stored(path, 2, QField::Question).toString(), QStringLiteral("Question 2?"));
     QVERIFY(!ed->questionSet().isDirty());
     QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2")); // the set was read again
-    QVERIFY(f.ui.lastMessage().endsWith(QStringLiteral(" is not available yet.")));
+    QVERIFY(f.w->printTest());
 }
 
 // ---- Clipboard

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "exams/PageSurfacePainter.h"
+#include "exams/PrintRun.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QPdfWriter;
+class QSaveFile;
+
+namespace tobrin {
+
+// The documents of a run as PDF files, one per set. Each file is written under
+// a temporary name and appears under its own name only at commit(): a run
+// that is cancelled or fails leaves no half-written file behind.
+class PdfDocuments final : public PrintDocuments {
+public:
+    // `paths[i]` receives set i + 1. `title` goes into the files' properties.
+    PdfDocuments(const QStringList& paths, const QString& title);
+    ~PdfDocuments() override;
+
+    PageSurface& begin(int set) override;
+    void finish(int set, bool complete) override;
+
+    // Puts every complete file in place and returns their paths; a set that
+    // printed nothing or stopped writes no file. Throws DbError with the
+    // system's text when a file cannot be written.
+    QStringList commit();
+    // Drops every file of the run.
+    void discard();
+
+private:
+    struct Document;
+    QStringList m_paths;
+    QString m_title;
+    std::shared_ptr<PageMetricsCache> m_metrics;
+    std::vector<std::unique_ptr<Document>> m_documents;
+};
+
+} // namespace tobrin

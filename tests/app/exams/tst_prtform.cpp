@@ -1,0 +1,397 @@
+#include "authoring/FrmEdit.h"
+#include "authoring/Frmopts.h"
+#include "authoring/Mditb.h"
+#include "authoring/SortOrders.h"
+#include "data/PrefsRecord.h"
+#include "exams/PageSurfaceFake.h"
+#include "exams/Prtform.h"
+#include "exams/TestTextFile.h"
+#include "support/AppFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tobrin;
+using tobrin::test::text;
+
+namespace {
+
+QString cancelledText() {
+    return text(printrun::kCancelled) + text(printrun::kRunSuffix);
+}
+
+// The main window with a question bank open in the editor: three questions
+// (multiple choice, true/false, short answer) whose scramble keys give the
+// orders 3 1 2 (R1) and 2 3 1 (R2).
+struct Fixture : test::AppFixture {
+    std::unique_ptr<Mditb> w;
+    QString bank;
+
+    Fixture() {
+        PrefsRecord prefs;
+        prefs.instructorName = QStringLiteral("Dr. Lee");
+        prefs.mcInstructions = QStringLiteral("Circle one");
+        prefs.saInstructions = QStringLiteral("Write clearly");
+        prefs.save(dirs.paths.prefsRecord());
+
+        bank = newBank();
+        Database db = questionbank::open(bank);
+        db.write([&] {
+            const auto add = [&](const QVariantList& values) {
+                db.exec(
+                    QStringLiteral("INSERT INTO Question (DBQ, Question, A, B, Correct, RefCode, "
+                                   "SpaceAns, ReqComp, R1, R2) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                    values);
+            };
+            add({1, "Capital of France?", "Rome", "Paris", "B", "Geo 1", QVariant(), QVariant(), 20,
+                 30});
+            add({2, "The sun is a star.", "True", "False", "A", QVariant(), QVariant(), QVariant(),
+                 30, 10});
+            add({3, "Explain\r\nphotosynthesis.", QVariant(), QVariant(), "s", "Ch 4", 1.5,
+                 "[light]", 10, 20});
+            db.exec(QStringLiteral("UPDATE FileCtrl SET Lastdbq = 3"));
+        });
+
+        w = std::make_unique<Mditb>(state, ui);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("main window not active");
+        ui.chooseOpen(bank);
+        w->openCommand();
+    }
+
+    FrmEdit* ed() const { return w->editor(); }
+
+    Prtform* openPrintTest() {
+        w->printEntry();
+        return w->printTest();
+    }
+
+    void sortBy(int option) {
+        state.sortClause = QLatin1String(kSortOptions[static_cast<size_t>(option)].clause);
+        state.sortDescription =
+            QLatin1String(kSortOptions[static_cast<size_t>(option)].description);
+        w->applyOrder();
+    }
+};
+
+} // namespace
+
+class TestPrtform : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutFileNoWindowStays();
+    void openingFillsTheWindow();
+    void failingPreferencesCloseTheWindow();
+    void preferencesAreReadAgain();
+    void interlocks_data();
+    void interlocks();
+    void threeSetsThenOrderAsBefore();
+    void cancelledDialogsPrintNothing_data();
+    void cancelledDialogsPrintNothing();
+    void textFileAsTheCommandLineWritesIt();
+    void pdfAndPreviewPerSet();
+};
+
+void TestPrtform::withoutFileNoWindowStays() {
+    test::AppFixture f;
+    Mditb w(f.state, f.ui);
+    w.printEntry();
+    QCOMPARE(f.ui.messages(), QStringList{text(printrun::kPleaseOpenFile)});
+    QVERIFY(!w.printTest());
+    QVERIFY(w.findChildren<Prtform*>().isEmpty());
+
+    Prtform form(f.state, f.ui, w);
+    QVERIFY(!form.openWindow());
+    QCOMPARE(f.ui.lastMessage(), text(printrun::kPleaseOpenFile));
+    QVERIFY(f.state.windowMode.isEmpty());
+}
+
+void TestPrtform::openingFillsTheWindow() {
+    Fixture f;
+    f.sortBy(0);
+    Prtform* p = f.openPrintTest();
+    QVERIFY(p);
+    QVERIFY(f.ui.messages().isEmpty());
+    QCOMPARE(p->windowTitle(), QStringLiteral("Print ") + f.bank);
+    QCOMPARE(f.state.windowMode, QStringLiteral("print"));
+    QCOMPARE(p->txtTestTitle->text(), QStringLiteral("All Questions"));
+    QCOMPARE(p->txtTestDate->text(), printrun::printedDate(QDate::currentDate()));
+    QCOMPARE(p->txtInstructor->text(), QStringLiteral("Dr. Lee"));
+    QCOMPARE(p->txtmcsi->text(), QStringLiteral("Circle one"));
+    QCOMPARE(p->txttfsi->text(), QString());
+    QCOMPARE(p->txtsesi->text(), QStringLiteral("Write clearly"));
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(p->chkPrintOpt[i]->isChecked(), i == Prtform::Pictures);
+    QVERIFY(p->optNbrQ[0]->isChecked());
+    QVERIFY(p->optSets[0]->isChecked());
+    QCOMPARE(p->lblsort->text(), QStringLiteral("Sorted by Date Added "));
+    QCOMPARE(p->optSets[0]->text(), QStringLiteral("&1:  (Current sort order)"));
+    QCOMPARE(p->cmdPrint->text(), QStringLiteral("Print  &Test"));
+
+    // Its menus stand in the main window's menu bar; no close box of its own.
+    QList<QAction*> menus;
+    for (QMenu* m : p->menus())
+        menus << m->menuAction();
+    QCOMPARE(f.w->menuBar()->actions(), menus);
+    auto* sub = qobject_cast<QMdiSubWindow*>(p->parentWidget());
+    QVERIFY(sub && !(sub->windowFlags() & Qt::WindowCloseButtonHint));
+
+    // Every control has an accessible name.
+    for (QWidget* c : p->findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractButton*>(c))
+            QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+    }
+
+    // The print entry again brings the same window forward.
+    f.w->printEntry();
+    QCOMPARE(f.w->findChildren<Prtform*>().size(), 1);
+
+    // Escape closes it; the window mode goes back to "edit".
+    QTest::keyClick(p->txtTestTitle, Qt::Key_Escape);
+    QTRY_VERIFY(!f.w->printTest());
+    QCOMPARE(f.state.windowMode, QStringLiteral("edit"));
+}
+
+void TestPrtform::failingPreferencesCloseTheWindow() {
+    Fixture f;
+    QFile::remove(f.dirs.paths.prefsRecord());
+    QVERIFY(QDir().mkdir(f.dirs.paths.prefsRecord())); // a folder cannot be read as a record
+    QVERIFY(!f.openPrintTest());
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY(f.ui.lastMessage().endsWith(QStringLiteral("loadprt")));
+    QVERIFY(f.ui.lastMessage().size() > 7);
+    QCOMPARE(f.state.windowMode, QStringLiteral("edit"));
+}
+
+void TestPrtform::preferencesAreReadAgain() {
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    p->txtTestTitle->setText(QStringLiteral("Unit 1"));
+    p->txtInstructor->setText(QStringLiteral("typed"));
+    p->mnuPreferences->trigger();
+    auto* prefs = p->findChild<Frmopts*>();
+    QVERIFY(prefs && prefs->isModal());
+    prefs->txtInst->setText(QStringLiteral("Dr. Moss"));
+    prefs->txttfsi->setText(QStringLiteral("T or F"));
+    prefs->cmdUpdate->click();
+    QCOMPARE(p->txtInstructor->text(), QStringLiteral("Dr. Moss"));
+    QCOMPARE(p->txttfsi->text(), QStringLiteral("T or F"));
+    QCOMPARE(p->txtTestTitle->text(), QStringLiteral("Unit 1"));
+}
+
+void TestPrtform::interlocks_data() {
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<QStringList>("unchecked");
+    const QString sets = text(printrun::kSetsNeedFullTest);
+    const QString space = text(printrun::kOmitSpaceNeedsNoAnswers);
+    QTest::newRow("set 2 after a number")
+        << QStringList{"optNbrQ(1)", "optSets(1)"} << sets
+        << QStringList{"optNbrQ(0)", "optSets(1)"} << QStringList{"optNbrQ(1)"};
+    QTest::newRow("set 3 after a number")
+        << QStringList{"optNbrQ(1)", "optSets(2)"} << sets
+        << QStringList{"optNbrQ(0)", "optSets(2)"} << QStringList{"optNbrQ(1)"};
+    QTest::newRow("a number after set 3")
+        << QStringList{"optSets(2)", "optNbrQ(1)"} << sets
+        << QStringList{"optNbrQ(0)", "optSets(2)"} << QStringList{"optNbrQ(1)"};
+    QTest::newRow("a number with set 1")
+        << QStringList{"optNbrQ(1)"} << QString() << QStringList{"optNbrQ(1)", "optSets(0)"}
+        << QStringList{"optNbrQ(0)"};
+    QTest::newRow("omit space after answers")
+        << QStringList{"chkPrintOpt(0)", "chkPrintOpt(5)"} << space << QStringList{"chkPrintOpt(0)"}
+        << QStringList{"chkPrintOpt(5)"};
+    QTest::newRow("answers after omit space")
+        << QStringList{"chkPrintOpt(5)", "chkPrintOpt(0)"} << space << QStringList{"chkPrintOpt(0)"}
+        << QStringList{"chkPrintOpt(5)"};
+    QTest::newRow("omit space alone")
+        << QStringList{"chkPrintOpt(5)"} << QString() << QStringList{"chkPrintOpt(5)"}
+        << QStringList{"chkPrintOpt(0)"};
+}
+
+void TestPrtform::interlocks() {
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, message);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, unchecked);
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    for (const QString& name : clicks)
+        p->findChild<QAbstractButton*>(name)->click();
+    QCOMPARE(f.ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    for (const QString& name : checked)
+        QVERIFY2(p->findChild<QAbstractButton*>(name)->isChecked(), qPrintable(name));
+    for (const QString& name : unchecked)
+        QVERIFY2(!p->findChild<QAbstractButton*>(name)->isChecked(), qPrintable(name));
+}
+
+// Three sets: three documents, each from page 1 and question 1, the second in
+// the order of R1 and the third of R2; afterwards the editor's order and the
+// sort labels are as before.
+void TestPrtform::threeSetsThenOrderAsBefore() {
+    Fixture f;
+    f.sortBy(0); // by correct answer: 2 (A), 1 (B), 3 (s)
+    const QList<qint64> before = f.ed()->questionSet().identifiers();
+    QCOMPARE(before, (QList<qint64>{2, 1, 3}));
+    f.ed()->questionSet().moveLast();
+    Prtform* p = f.openPrintTest();
+    FakePrintDocuments docs;
+    p->setPaperDocuments(&docs);
+    p->optSets[2]->click();
+    f.ui.choosePrint({});
+    f.ui.chooseFont({QStringLiteral("Arial"), 11});
+    p->cmdPrint->click();
+
+    QCOMPARE(f.ui.pending(), 0);
+    QCOMPARE(f.ui.messages(), QStringList());
+    QCOMPARE(docs.sets, (QList<int>{1, 2, 3}));
+    const QList<QStringList> orders = {{"The", "Capital", "Explain"},  // 2 1 3
+                                       {"Explain", "Capital", "The"},  // R1: 3 1 2
+                                       {"The", "Explain", "Capital"}}; // R2: 2 3 1
+    for (int s = 0; s < 3; ++s) {
+        const FakePageSurface& page = *docs.surfaces[static_cast<size_t>(s)];
+        QCOMPARE(page.pagesPerDocument, QList<int>{1});
+        QVERIFY(page.texts().contains(QStringLiteral("Page 1")));
+        QStringList firstWords;
+        const QStringList texts = page.texts();
+        for (const QString& n : {QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3.")})
+            firstWords << texts.at(texts.indexOf(n) + 3); // after the two blanks
+        QCOMPARE(firstWords, orders[s]);
+        QCOMPARE(page.items.first().font.name, QStringLiteral("Arial"));
+        QCOMPARE(page.items.first().font.size, 11.0);
+    }
+    QCOMPARE(f.ed()->questionSet().identifiers(), before);
+    QCOMPARE(f.ed()->questionSet().position(), 0);
+    QCOMPARE(f.state.sortClause, QLatin1String(kSortOptions[0].clause));
+    QCOMPARE(f.w->lblsort->text(), QLatin1String(kSortOptions[0].description));
+    QCOMPARE(p->lblsort->text(), QLatin1String(kSortOptions[0].description));
+}
+
+void TestPrtform::cancelledDialogsPrintNothing_data() {
+    QTest::addColumn<bool>("printChosen");
+    QTest::newRow("print dialog") << false;
+    QTest::newRow("font dialog") << true;
+}
+
+void TestPrtform::cancelledDialogsPrintNothing() {
+    QFETCH(bool, printChosen);
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    FakePrintDocuments docs;
+    p->setPaperDocuments(&docs);
+    if (printChosen)
+        f.ui.choosePrint({}).cancelFont();
+    else
+        f.ui.cancelPrint();
+    p->cmdPrint->click();
+    QCOMPARE(f.ui.messages(), QStringList{cancelledText()});
+    QVERIFY(docs.surfaces.empty());
+    QCOMPARE(f.ui.pending(), 0);
+}
+
+// Printing to a file writes the test text file in the application directory;
+// tobrin-cli print writes the same bytes for the same options.
+void TestPrtform::textFileAsTheCommandLineWritesIt() {
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    p->chkPrintOpt[Prtform::Answers]->click();
+    p->chkPrintOpt[Prtform::Reference]->click();
+    p->chkPrintOpt[Prtform::Instructions]->click();
+    p->optNbrQ[1]->click();
+    p->txtNbrQ->setText(QStringLiteral("2"));
+    UserInteraction::PrintChoice toFile;
+    toFile.printToFile = true;
+
+    // A name that leaves the application directory is refused.
+    f.ui.choosePrint(toFile).type(QStringLiteral("../unit1.txt"));
+    p->cmdPrint->click();
+    QCOMPARE(f.ui.messages(), QStringList{text(testtext::kNotPlainName).arg("../unit1.txt") +
+                                          text(printrun::kRunSuffix)});
+    QVERIFY(!QFile::exists(f.dirs.file(QStringLiteral("unit1.txt"))));
+
+    f.ui.calls.clear();
+    f.ed()->questionSet().moveLast();
+    f.ui.choosePrint(toFile).type(QStringLiteral("unit1.txt"));
+    p->cmdPrint->click();
+    const QString path = f.dirs.paths.dataDir + QStringLiteral("/unit1.txt");
+    QCOMPARE(f.ui.messages(), QStringList{text(testtext::kFileCreated) + path});
+    QCOMPARE(f.ui.calls.at(1).text, text(testtext::kNamePrompt));
+    QCOMPARE(f.ed()->questionSet().position(), 0);
+    QFile window(path);
+    QVERIFY(window.open(QIODevice::ReadOnly));
+    const QByteArray bytes = window.readAll();
+    QVERIFY(bytes.startsWith("All Questions\n\nDate: " + p->txtTestDate->text().toUtf8()));
+    QVERIFY(bytes.contains("Special Instructions\n\nMultiple Choice:  Circle one\n"));
+    QVERIFY(bytes.endsWith("2.  The sun is a star.\n\n     A.  True\n     B.  False\n\n"
+                           "       Correct Answer:\n(A) True\n\n"));
+
+    const QString cliOut = f.dirs.file(QStringLiteral("cli.txt"));
+    QProcess cli;
+    cli.start(QStringLiteral(TOBRIN_CLI),
+              {QStringLiteral("print"), f.bank, QStringLiteral("--data-dir"), f.dirs.paths.dataDir,
+               QStringLiteral("--answers"), QStringLiteral("--reference"),
+               QStringLiteral("--instructions"), QStringLiteral("--count"), QStringLiteral("2"),
+               QStringLiteral("--date"), p->txtTestDate->text(), QStringLiteral("--text"), cliOut});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QFile fromCli(cliOut);
+    QVERIFY(fromCli.open(QIODevice::ReadOnly));
+    QCOMPARE(fromCli.readAll(), bytes);
+
+    // The command line's own errors: an unknown test, a foreign file, an unwritable path.
+    const QList<QStringList> wrong = {{"print", f.bank, "--test", "No Such Test", "--text", cliOut},
+                                      {"print", f.dirs.paths.prefsRecord(), "--text", cliOut},
+                                      {"print", f.bank, "--pdf", "/proc/none/out.pdf"}};
+    for (const QStringList& args : wrong) {
+        cli.start(QStringLiteral(TOBRIN_CLI), args);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY(!cli.readAllStandardError().trimmed().isEmpty());
+    }
+}
+
+void TestPrtform::pdfAndPreviewPerSet() {
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    p->optSets[1]->click();
+    const QString chosen = f.dirs.file(QStringLiteral("unit.pdf"));
+    f.ui.chooseSave(chosen).chooseFont({QStringLiteral("Liberation Serif"), 12});
+    p->cmdPdf->click();
+    const QStringList files = {f.dirs.file(QStringLiteral("unit-set1.pdf")),
+                               f.dirs.file(QStringLiteral("unit-set2.pdf"))};
+    QCOMPARE(f.ui.messages(), QStringList{text(testtext::kFileCreated) + files.join('\n')});
+    for (const QString& file : files)
+        QVERIFY(QFile::exists(file));
+    QVERIFY(!QFile::exists(chosen));
+
+    // The preview shows both sets, each on its own page.
+    f.ui.calls.clear();
+    f.ui.chooseFont({QStringLiteral("Liberation Serif"), 12});
+    p->cmdPreview->click();
+    auto* preview = p->findChild<QPrintPreviewDialog*>();
+    QVERIFY(preview);
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    QTRY_COMPARE(pages->pageCount(), 2);
+    preview->close();
+    QCOMPARE(f.ui.messages(), QStringList());
+    QCOMPARE(f.state.sortClause, QString());
+}
+
+QTEST_MAIN(TestPrtform)
+#include "tst_prtform.moc"
