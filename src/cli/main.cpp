@@ -1,4 +1,5 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
+#include "TakeCommand.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tobrin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));
+    if (app.arguments().value(1) == QLatin1String("take"))
+        return tobrin::cli::runTake(app.arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tobrin command-line companion."));
@@ -19,7 +22,8 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Use DIR as the application directory."),
                                      QStringLiteral("DIR"));
     parser.addOption(dataDir);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init: create the application directory's files."));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("init: create the application directory's files."));
     parser.process(app);
 
     QTextStream out(stdout);
