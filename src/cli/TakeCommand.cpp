@@ -69,8 +69,7 @@ QString selectTest(ProgramState& state, const QString& file, const QString& test
     state.currentFile = path;
 
     Database fopt = Database::open(state.paths.fileOptionsDb(), DbKind::Shared);
-    const TestingOptions options = loadTestingOptions(findFileOptions(fopt, path));
-    applyTestingOptions(options, state);
+    const TestList options = loadTestingOptions(findFileOptions(fopt, path), state);
 
     const QLatin1String notSelected("No Test has been selected, please select a test");
     if (!options.listsTests) {

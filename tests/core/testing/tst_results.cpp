@@ -185,7 +185,9 @@ private slots:
         QVERIFY(!r->sSeconds && !r->nAttempts && !r->sHints && !r->sScore);
         QVERIFY(r->ranOpt.isNull() && r->selNbr.isNull());
         // A row with only FName loads as "everything off".
-        QCOMPARE(loadTestingOptions(r).randomMode, QStringLiteral("n"));
+        ProgramState loaded;
+        loadTestingOptions(r, loaded);
+        QCOMPARE(loaded.randomMode, QStringLiteral("n"));
 
         r->sSeconds = true;
         r->nbrSec = 10;

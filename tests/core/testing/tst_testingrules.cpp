@@ -72,12 +72,17 @@ private slots:
 
     void fileOptionsLoading() {
         QFETCH(std::optional<FileOptsRow>, row);
-        const TestingOptions o = loadTestingOptions(row);
+        ProgramState o;
+        // Whatever an earlier file left behind is reset.
+        o.randomMode = QStringLiteral("e");
+        o.drawCount = 7;
+        o.randomTestName = QStringLiteral("Earlier");
+        const TestList list = loadTestingOptions(row, o);
         QTEST(o.randomMode, "mode");
         QTEST(o.drawCount, "drawCount");
         QTEST(o.randomTestName, "randomTestName");
-        QTEST(o.listsTests, "listsTests");
-        QTEST(o.singleEntry, "entry");
+        QTEST(list.listsTests, "listsTests");
+        QTEST(list.singleEntry, "entry");
     }
 
     void fileOptionsSwitchesAndNumbers() {
@@ -88,7 +93,9 @@ private slots:
         r.nbrAtt = 99;
         r.sHints = true;
         r.sScore = true;
-        TestingOptions o = loadTestingOptions(r);
+        ProgramState o;
+        o.testType = QStringLiteral("e");
+        loadTestingOptions(r, o);
         QCOMPARE(o.revealSeconds, 10);
         QCOMPARE(o.revealAttempts, 99);
         QVERIFY(o.showHints);
@@ -96,21 +103,22 @@ private slots:
 
         // Numbers without their switch stay off.
         r.sSeconds = r.nAttempts = false;
-        o = loadTestingOptions(r);
+        loadTestingOptions(r, o);
         QCOMPARE(o.revealSeconds, 0);
         QCOMPARE(o.revealAttempts, 0);
 
         // A file without a row runs with everything off, whatever came before.
-        ProgramState state;
-        state.testType = QStringLiteral("e");
-        applyTestingOptions(loadTestingOptions(row("f", 5, "Final")), state);
-        QCOMPARE(state.randomTestName, QStringLiteral("Final"));
-        applyTestingOptions(loadTestingOptions(std::nullopt), state);
-        QCOMPARE(state.randomMode, QStringLiteral("n"));
-        QCOMPARE(state.drawCount, 0);
-        QVERIFY(state.randomTestName.isEmpty());
-        QVERIFY(!state.showHints && !state.hideScore);
-        QCOMPARE(state.testType, QStringLiteral("e"));
+        loadTestingOptions(row("f", 5, "Final"), o);
+        QCOMPARE(o.randomTestName, QStringLiteral("Final"));
+        r.sSeconds = true;
+        loadTestingOptions(r, o);
+        loadTestingOptions(std::nullopt, o);
+        QCOMPARE(o.randomMode, QStringLiteral("n"));
+        QCOMPARE(o.drawCount, 0);
+        QCOMPARE(o.revealSeconds, 0);
+        QVERIFY(o.randomTestName.isEmpty());
+        QVERIFY(!o.showHints && !o.hideScore);
+        QCOMPARE(o.testType, QStringLiteral("e"));
     }
 
     void studentNameRule_data() {
