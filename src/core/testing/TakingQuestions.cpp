@@ -31,18 +31,37 @@ TakingQuestions buildEach(Database& bank, int drawCount, const UniformSource& dr
     TakingQuestions set;
     set.list = wholeFile(bank);
     QHash<qint64, int> position;
+    position.reserve(set.list.size());
     for (int i = set.listSize() - 1; i >= 0; --i)
         position.insert(set.list.at(i), i + 1); // the first position wins
-    const QStringList tests = testNames(bank);
+    QStringList tests;
+    QHash<qint64, int> testIndex; // Test rowid -> index in `tests`
+    {
+        QSqlQuery q = bank.exec(QStringLiteral("SELECT rowid, Testname FROM Test ORDER BY rowid"));
+        while (q.next()) {
+            testIndex.insert(q.value(0).toLongLong(), static_cast<int>(tests.size()));
+            tests << q.value(1).toString();
+        }
+    }
     if (tests.isEmpty())
         throw DbError(QStringLiteral("The file has no tests."));
-    for (const QString& test : tests) {
-        const QList<qint64> questions = ofTest(bank, test);
+
+    // Every test's questions in one read, each test's in DBQ order.
+    QList<QList<qint64>> members(tests.size());
+    QSqlQuery q = bank.exec(QStringLiteral(
+        "SELECT DISTINCT Test.rowid, Question.DBQ FROM Test "
+        "INNER JOIN QTest ON QTest.TestName = Test.Testname "
+        "INNER JOIN Question ON Question.DBQ = QTest.DBQ ORDER BY Test.rowid, Question.DBQ"));
+    while (q.next())
+        members[testIndex.value(q.value(0).toLongLong())] << q.value(1).toLongLong();
+
+    for (qsizetype t = 0; t < tests.size(); ++t) {
+        const QList<qint64>& questions = members.at(t);
         if (questions.isEmpty())
-            throw DbError(QStringLiteral("The test \"%1\" has no questions.").arg(test));
+            throw DbError(QStringLiteral("The test \"%1\" has no questions.").arg(tests.at(t)));
         for (int p : drawDistinct(drawCount, static_cast<int>(questions.size()), draw)) {
             set.sequence << position.value(questions.at(p - 1));
-            set.originTests << test;
+            set.originTests << tests.at(t);
         }
     }
     if (set.sequence.isEmpty())
