@@ -4,7 +4,6 @@
 #include "authoring/SortOrders.h"
 #include "data/QuestionBank.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -99,11 +98,3 @@ void BM_SearchFindingNothing(benchmark::State& state) {
 BENCHMARK(BM_SearchFindingNothing)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

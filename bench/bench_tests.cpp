@@ -6,7 +6,6 @@
 #include "exams/RandomTest.h"
 #include "exams/TestCatalogue.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -86,11 +85,3 @@ void BM_SelectTestIntoEditor(benchmark::State& state) {
 BENCHMARK(BM_SelectTestIntoEditor)->Arg(-1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,6 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
 #include "PrintCommand.h"
+#include "TakeCommand.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -93,6 +94,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tobrin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));
+    if (app.arguments().value(1) == QLatin1String("take"))
+        return tobrin::cli::runTake(app.arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tobrin command-line companion."));
@@ -109,7 +112,9 @@ int main(int argc, char* argv[]) {
                        "wrong with it; changes nothing, except that the engine rolls back a "
                        "change left unfinished by a program that stopped.\n"
                        "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
-                       "and its number of questions."));
+                       "and its number of questions.\n"
+                       "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
+                       "take FILE.tbd --test NAME --student ID ...: record one whole taking."));
     parser.process(app);
 
     QTextStream out(stdout);

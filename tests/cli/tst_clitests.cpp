@@ -14,12 +14,10 @@ struct Run {
     QString err;
 };
 
-// Runs the companion built beside the tests.
+// Runs the companion built in the same tree.
 Run cli(const QStringList& args) {
-    const QString program =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../src/cli/tobrin-cli");
     QProcess p;
-    p.start(program, args);
+    p.start(QStringLiteral(TOBRIN_CLI), args);
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

@@ -5,6 +5,7 @@
 #include "data/QuestionBank.h"
 #include "exams/FrmRand.h"
 #include "exams/FrmTestMgt.h"
+#include "exams/Prtform.h"
 #include "exams/TestCatalogue.h"
 #include "support/AppFixture.h"
 #include "support/TestBank.h"
@@ -488,7 +489,7 @@ void TestFrmTestMgt::closeAndPrint() {
     // "&Print Test": the window closes, then the print entry runs.
     t->cmdPrint->click();
     QVERIFY(!t->isVisible());
-    QVERIFY(f.ui.lastMessage().startsWith(QStringLiteral("The print-test window")));
+    QVERIFY(f.w->printTest() != nullptr);
     QTRY_VERIFY(!t);
 }
 

@@ -1,0 +1,220 @@
+#include "TakeCommand.h"
+
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/ProgramState.h"
+#include "data/QuestionBank.h"
+#include "testing/FileOptions.h"
+#include "testing/Taking.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace tobrin::cli {
+
+namespace {
+
+using namespace tobrin::testing;
+
+// A failure that ends the command with a message and exit code 1.
+struct Refusal {
+    QString message;
+};
+
+struct GivenAnswer {
+    qint64 dbq = 0;
+    QString value;
+};
+
+GivenAnswer parseAnswer(const QString& text) {
+    const qsizetype eq = text.indexOf(u'=');
+    bool ok = false;
+    const qint64 dbq = eq > 0 ? text.left(eq).trimmed().toLongLong(&ok) : 0;
+    if (!ok)
+        throw Refusal{QStringLiteral("Not an answer: \"%1\" (expected DBQ=VALUE).").arg(text)};
+    return {dbq, text.mid(eq + 1)};
+}
+
+// The letter recorded for a choice answer, or nothing when the value does not
+// fit the question.
+std::optional<QString> choiceLetter(const TestQuestion& q, const QString& value) {
+    if (q.isType("mc")) {
+        const QString v = value.trimmed().toUpper();
+        if (v.size() == 1 && v.at(0) >= u'A' && v.at(0) <= u'E')
+            return v;
+    } else if (q.isType("tf")) {
+        if (value.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("A");
+        if (value.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("B");
+    }
+    return std::nullopt;
+}
+
+// The selection window's steps: the file, its options and the chosen list entry.
+QString selectTest(ProgramState& state, const QString& file, const QString& test, bool testGiven) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // The template shell is never a test file, whichever way its name is written.
+    if (questionbank::isReservedName(path, questionbank::ReservedNameCase::Upper) ||
+        questionbank::isReservedName(path, questionbank::ReservedNameCase::Lower))
+        throw Refusal{QLatin1String(questionbank::kReservedNameMessage)};
+    if (!QFileInfo(path).lastModified().isValid())
+        throw Refusal{QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path)};
+    state.currentFile = path;
+
+    Database fopt = Database::open(state.paths.fileOptionsDb(), DbKind::Shared);
+    const TestList options = loadTestingOptions(findFileOptions(fopt, path), state);
+
+    const QLatin1String notSelected("No Test has been selected, please select a test");
+    if (!options.listsTests) {
+        if (testGiven && test.compare(options.singleEntry, Qt::CaseInsensitive) != 0)
+            throw Refusal{notSelected};
+        return options.singleEntry;
+    }
+    Database bank = questionbank::open(path);
+    const QStringList tests = testNames(bank);
+    if (tests.isEmpty())
+        throw Refusal{QStringLiteral("There are no tests in this file")};
+    for (const QString& name : tests)
+        if (testGiven && name.compare(test, Qt::CaseInsensitive) == 0)
+            return name;
+    throw Refusal{notSelected};
+}
+
+class Recorder {
+public:
+    Recorder(Taking& taking, QTextStream& out) : m_taking(taking), m_out(out) {}
+
+    // Finds the question, checks that the value fits it, records it and prints
+    // the committed row.
+    void record(const GivenAnswer& a) {
+        const int index = indexOf(a.dbq);
+        const TestQuestion q = m_taking.questionAt(index);
+        const std::optional<QString> letter = choiceLetter(q, a.value);
+        const bool typed = q.isType("sa");
+        if (!letter && !typed)
+            throw Refusal{
+                QStringLiteral("\"%1\" is not an answer to question %2.").arg(a.value).arg(a.dbq)};
+        if (typed && (a.value.isEmpty() || a.value == QLatin1String(" ")))
+            throw Refusal{QStringLiteral("The answer to question %1 is empty.").arg(a.dbq)};
+
+        m_taking.show(index);
+        const ResponseRow row = letter ? m_taking.answerChoice(*letter)
+                                       // Only automatically graded answers are asked about control
+                                       // characters; they are graded as typed on one line.
+                                       : (m_taking.storeShortAnswer(a.value, [] { return true; }),
+                                          m_taking.current().response);
+        m_answered.insert(index);
+        m_out << "answer DBQ=" << a.dbq << " Response=" << row.response
+              << " IsRight=" << row.isRight << Qt::endl; // flushes
+    }
+
+private:
+    // The first sequence entry with that DBQ not answered yet by this command
+    // (under code "e" a question may occur once per test), else the first one.
+    int indexOf(qint64 dbq) const {
+        int first = 0;
+        for (int i = 1; i <= m_taking.setSize(); ++i) {
+            if (m_taking.questions().dbqAt(i) != dbq)
+                continue;
+            if (!m_answered.contains(i))
+                return i;
+            if (first == 0)
+                first = i;
+        }
+        if (first == 0)
+            throw Refusal{QStringLiteral("Question %1 is not in this test.").arg(dbq)};
+        return first;
+    }
+
+    Taking& m_taking;
+    QTextStream& m_out;
+    QSet<int> m_answered;
+};
+
+} // namespace
+
+int runTake(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Record one taking of a test."));
+    parser.addHelpOption();
+    const QCommandLineOption test(QStringLiteral("test"), QStringLiteral("The test to take."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption student(QStringLiteral("student"),
+                                     QStringLiteral("The student's identification."),
+                                     QStringLiteral("ID"));
+    const QCommandLineOption exam(QStringLiteral("exam"),
+                                  QStringLiteral("An actual exam (a practice test otherwise)."));
+    const QCommandLineOption answer(
+        QStringLiteral("answer"),
+        QStringLiteral("An answer: a letter A-E, True or False, or the typed text."),
+        QStringLiteral("DBQ=VALUE"));
+    const QCommandLineOption answersStdin(
+        QStringLiteral("answers-stdin"),
+        QStringLiteral("Then read further DBQ=VALUE answers, one a line, from standard input."));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Use DIR as the application directory."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({test, student, exam, answer, answersStdin, dataDir});
+    parser.addPositionalArgument(QStringLiteral("take"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The question-bank file."));
+    parser.process(arguments);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2)
+        parser.showHelp(2);
+
+    try {
+        ProgramState state;
+        state.paths = AppPaths::standard(parser.value(dataDir));
+        state.testType = parser.isSet(exam) ? QStringLiteral("e") : QStringLiteral("p");
+
+        const QString entry = selectTest(state, args.at(1), parser.value(test), parser.isSet(test));
+        const QString id = parser.value(student);
+        if (id.trimmed().isEmpty())
+            throw Refusal{QStringLiteral("No Student ID has been entered")};
+        QList<GivenAnswer> given;
+        for (const QString& a : parser.values(answer))
+            given << parseAnswer(a);
+
+        Taking taking(state, entry, id);
+        if (!taking.hasSet())
+            throw Refusal{taking.setFailure()};
+        Recorder recorder(taking, out);
+        for (const GivenAnswer& a : given)
+            recorder.record(a);
+        if (parser.isSet(answersStdin)) {
+            QFile in;
+            if (!in.open(stdin, QIODevice::ReadOnly))
+                throw Refusal{in.errorString()};
+            while (!in.atEnd()) {
+                QString line = QString::fromUtf8(in.readLine());
+                if (line.endsWith(u'\n'))
+                    line.chop(1);
+                if (!line.trimmed().isEmpty())
+                    recorder.record(parseAnswer(line));
+            }
+        }
+
+        const FinishResult result = taking.finish();
+        out << "Score = " << scoreText(result.score)
+            << "  Total Number of Questions = " << result.nbrQuest
+            << "  Number of Correct Answers = " << result.nbrCorrect << Qt::endl;
+        return 0;
+    } catch (const Refusal& r) {
+        err << r.message << Qt::endl;
+    } catch (const DbError& e) {
+        err << e.message() << Qt::endl;
+    }
+    return 1;
+}
+
+} // namespace tobrin::cli

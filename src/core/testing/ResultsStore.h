@@ -1,0 +1,118 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <optional>
+
+namespace tobrin::testing {
+
+// The student row as the testing module reads it.
+struct Student {
+    QString id;
+    QVariant lastname; // null when the field has no value
+    QVariant firstname;
+    QVariant mi;
+};
+
+// One taking: (id, testname, testseq). Response rows use the identification as
+// typed, the history row the student row's id; lookups ignore letter case.
+struct TakingKey {
+    QString id;
+    QString testName;
+    int testSeq = 0;
+};
+
+// The start values of a history row.
+struct TakingStart {
+    QString studentId; // the id of the student row
+    QString testName;  // the recorded test name
+    QString typeTest;  // "Practice" or "Exam"
+    QString stuname;
+    QDateTime started;
+};
+
+// What Finish writes into the history row.
+struct TakingResult {
+    int nbrQuest = 0;
+    int nbrCorrect = 0;
+    double score = 0;
+    QDateTime finished;
+    QString fileName;
+};
+
+// One response row, identified by its rowid.
+struct ResponseRow {
+    qint64 rowid = 0;
+    QString correct;
+    QString response;
+    QVariant answer;
+    QString isRight;
+    int qnbr = 0;
+    qint64 dbq = 0;
+    QString origTest;
+    QString dateTime;
+};
+
+// The fields written when a question is answered.
+struct RecordedAnswer {
+    QString response;                  // "A".."E", "T"
+    std::optional<QString> answer;     // typed answers only
+    std::optional<QDateTime> dateTime; // choice answers only
+    QString origTest;                  // origin test under "e", else "N/A"
+    std::optional<QString> isRight;    // "Y"/"N"; nothing leaves the field as it is
+};
+
+// The operations of the testing module on the results database tbstudnt.sdb.
+// The file is shared by every test station: a busy database is waited for and
+// the operation retried until `patience` has passed, so a student never meets
+// "database is locked" while another station writes.
+class ResultsStore {
+public:
+    static constexpr std::chrono::milliseconds kDefaultPatience{60000};
+
+    explicit ResultsStore(const QString& path,
+                          std::chrono::milliseconds patience = kDefaultPatience);
+
+    Database& database() { return m_db; }
+
+    // The first student row with that id, or nothing.
+    std::optional<Student> findStudent(const QString& id);
+    // One more than the highest testseq of (id, testName), or 1.
+    int nextTakingNumber(const QString& id, const QString& testName);
+    // Numbers the taking and adds its history row in one write transaction, so
+    // two stations opening the same student's test at once get different
+    // numbers. Returns testseq.
+    int openTaking(const TakingStart& start);
+    // Completes the taking's history row. Fails when the row does not exist.
+    void closeTaking(const TakingKey& key, const TakingResult& result);
+
+    // The response row of a question in a taking; under code "e" the origin
+    // test takes part (`origTest` set).
+    std::optional<ResponseRow> findResponse(const TakingKey& key, qint64 dbq,
+                                            const std::optional<QString>& origTest = {});
+    // Adds the row for a question shown for the first time and returns it.
+    ResponseRow addResponse(const TakingKey& key, qint64 dbq, int qnbr, const QString& correct,
+                            const std::optional<QString>& origTest, const QDateTime& shown);
+    void recordAnswer(qint64 rowid, const RecordedAnswer& answer);
+    // The taking's response rows marked "Y".
+    int countRight(const TakingKey& key);
+
+    // Runs a write transaction with this store's patience.
+    void write(const std::function<void()>& work);
+
+private:
+    template <typename F> auto patiently(F&& f) -> decltype(f());
+
+    std::chrono::milliseconds m_patience;
+    Database m_db;
+};
+
+// True when the failure is the engine saying the file is busy or locked.
+bool isBusy(const DbError& e);
+
+} // namespace tobrin::testing

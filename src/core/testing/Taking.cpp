@@ -1,0 +1,158 @@
+#include "testing/Taking.h"
+
+#include "data/DateFormats.h"
+#include "data/QuestionBank.h"
+
+#include <QSqlQuery>
+
+namespace tobrin::testing {
+
+Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
+               UniformSource draw, std::chrono::milliseconds patience)
+    : m_mode(state.randomMode), m_file(state.currentFile),
+      m_store(state.paths.resultsDb(), patience) {
+    const std::optional<Student> student = m_store.findStudent(typedId);
+    if (!student)
+        throw DbError(QLatin1String(kStudentNotFound) + typedId);
+
+    const QString name = testing::recordedTestName(m_mode, state.randomTestName, selectedEntry);
+    if (m_mode == QLatin1String("f") || m_mode == QLatin1String("e"))
+        state.randomTestName = name;
+
+    TakingStart start;
+    start.studentId = student->id;
+    start.testName = name;
+    start.typeTest =
+        state.testType == QLatin1String("p") ? QStringLiteral("Practice") : QStringLiteral("Exam");
+    start.stuname = studentName(student->lastname, student->firstname, student->mi);
+    start.started = QDateTime::currentDateTime();
+    m_key = TakingKey{typedId, name, m_store.openTaking(start)};
+
+    try {
+        m_bank.emplace(questionbank::open(m_file));
+        m_set = buildTakingQuestions(*m_bank, m_mode, state.drawCount, selectedEntry, draw);
+    } catch (const DbError& e) {
+        m_set = TakingQuestions{};
+        m_setFailure = e.message();
+        const bool each = m_mode == QLatin1String("e");
+        const QLatin1String suffix(each ? kSetFailureSuffixEach : kSetFailureSuffix);
+        if (!m_setFailure.endsWith(suffix))
+            m_setFailure += suffix; // the file itself could not be opened
+    }
+}
+
+TestQuestion Taking::readQuestion(qint64 dbq) {
+    QSqlQuery q =
+        m_bank->exec(QStringLiteral("SELECT DBQ, Question, A, B, C, D, E, Correct, QType, "
+                                    "RefCode, Notes, PicName, ReqComp FROM Question "
+                                    "WHERE DBQ = ?"),
+                     {dbq});
+    if (!q.next())
+        throw DbError(QStringLiteral("Question %1 no longer exists in the file.").arg(dbq));
+    TestQuestion t;
+    t.dbq = q.value(0).toLongLong();
+    t.question = q.value(1).toString();
+    for (int i = 0; i < 5; ++i)
+        t.answers[static_cast<size_t>(i)] = q.value(2 + i).toString();
+    t.correct = q.value(7).toString();
+    t.qtype = q.value(8).toString();
+    t.refCode = q.value(9);
+    t.notes = q.value(10);
+    t.picName = q.value(11);
+    t.reqComp = q.value(12);
+    return t;
+}
+
+TestQuestion Taking::questionAt(int index) {
+    if (!hasSet() || index < 1 || index > setSize())
+        throw DbError(QStringLiteral("There is no question %1 in this test.").arg(index));
+    return readQuestion(m_set.dbqAt(index));
+}
+
+const ShownQuestion& Taking::show(int index) {
+    TestQuestion question = questionAt(index);
+    ShownQuestion s;
+    s.index = index;
+    s.listPosition = m_set.sequence.at(index - 1);
+    const bool each = m_mode == QLatin1String("e");
+    if (each)
+        s.origTest = m_set.originTests.at(index - 1);
+    s.question = std::move(question);
+    const std::optional<QString> origin = each ? std::optional<QString>(s.origTest) : std::nullopt;
+    if (auto row = m_store.findResponse(m_key, s.question.dbq, origin))
+        s.response = *row;
+    else
+        s.response = m_store.addResponse(m_key, s.question.dbq, s.listPosition, s.question.correct,
+                                         origin, QDateTime::currentDateTime());
+    m_shown = std::move(s);
+    return m_shown;
+}
+
+QString Taking::answeredOrigTest() const {
+    return m_mode == QLatin1String("e") ? m_shown.origTest : QStringLiteral("N/A");
+}
+
+const ResponseRow& Taking::answerChoice(const QString& letter) {
+    if (!hasCurrent())
+        throw DbError(QStringLiteral("No question is shown."));
+    RecordedAnswer a;
+    a.response = letter;
+    a.dateTime = QDateTime::currentDateTime();
+    a.origTest = answeredOrigTest();
+    a.isRight = letter.compare(m_shown.response.correct, Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("Y")
+                    : QStringLiteral("N");
+    m_store.recordAnswer(m_shown.response.rowid, a);
+    ResponseRow& row = m_shown.response;
+    row.response = a.response;
+    row.dateTime = dates::toStored(*a.dateTime);
+    row.origTest = a.origTest;
+    row.isRight = *a.isRight;
+    return row;
+}
+
+std::optional<ShortAnswerGrade>
+Taking::storeShortAnswer(const QString& box, const std::function<bool()>& removeControls) {
+    if (!hasCurrent() || !m_shown.question.isType("sa") || box.isEmpty() ||
+        box == QLatin1String(" "))
+        return std::nullopt;
+    const ShortAnswerGrade grade = gradeShortAnswer(m_shown.question.reqComp, box, removeControls);
+    RecordedAnswer a;
+    a.response = QStringLiteral("T");
+    a.answer = grade.answer;
+    a.origTest = answeredOrigTest();
+    a.isRight = grade.isRight;
+    m_store.recordAnswer(m_shown.response.rowid, a);
+    ResponseRow& row = m_shown.response;
+    row.response = a.response;
+    row.answer = grade.answer;
+    row.origTest = a.origTest;
+    if (grade.isRight)
+        row.isRight = *grade.isRight;
+    return grade;
+}
+
+FinishResult Taking::finish() {
+    FinishResult r;
+    r.nbrQuest = setSize();
+    if (r.nbrQuest == 0)
+        throw DbError(QStringLiteral("The test has no questions, so it cannot be scored."));
+    m_store.write([&] {
+        r.nbrCorrect = m_store.countRight(m_key);
+        TakingResult result;
+        result.nbrQuest = r.nbrQuest;
+        result.nbrCorrect = r.nbrCorrect;
+        result.score = *score(r.nbrCorrect, r.nbrQuest);
+        result.finished = QDateTime::currentDateTime();
+        result.fileName = m_file;
+        m_store.closeTaking(m_key, result);
+    });
+    r.score = m_store.database()
+                  .scalar(QStringLiteral("SELECT score FROM test WHERE id = ? AND testname = ? AND "
+                                         "testseq = ?"),
+                          {m_key.id, m_key.testName, m_key.testSeq})
+                  .toDouble();
+    return r;
+}
+
+} // namespace tobrin::testing

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/ProgramState.h"
+#include "testing/DrawSource.h"
+#include "testing/Grading.h"
+#include "testing/ResultsStore.h"
+#include "testing/TakingQuestions.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace tobrin::testing {
+
+inline constexpr const char* kStudentNotFound = "Student Record not Found for Student ";
+inline constexpr const char* kFinishQuestion =
+    "This will record your responses and end the test or survey.  Are you finished? ";
+
+// The fields of a question the test window shows and grades with.
+struct TestQuestion {
+    qint64 dbq = 0;
+    QString question;
+    std::array<QString, 5> answers; // A .. E
+    QString correct;
+    QString qtype;
+    QVariant refCode;
+    QVariant notes;
+    QVariant picName;
+    QVariant reqComp;
+
+    bool isType(const char* code) const {
+        return qtype.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+    }
+};
+
+// The question shown and its response row.
+struct ShownQuestion {
+    int index = 0;        // within the sequence, from 1
+    int listPosition = 0; // within the question list (QNbr), from 1
+    QString origTest;     // code "e": the test it was drawn from
+    TestQuestion question;
+    ResponseRow response;
+};
+
+struct FinishResult {
+    int nbrQuest = 0;
+    int nbrCorrect = 0;
+    double score = 0; // as read back from the history row
+};
+
+// One taking from opening to Finish, without any window: the test window and
+// `tobrin-cli take` both drive it. Every answer is committed to the results
+// database before the call that gives it returns.
+class Taking {
+public:
+    // Opening: finds the student (throws DbError "Student Record not Found for
+    // Student <id>" when there is none), settles the recorded test name (a
+    // default under "f" and "e" is also stored in the program state), numbers
+    // the taking and writes its history row, then builds the question set. A
+    // set that cannot be built leaves the taking open with setFailure() set.
+    Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
+           UniformSource draw = clockSeededSource(),
+           std::chrono::milliseconds patience = ResultsStore::kDefaultPatience);
+
+    const QString& recordedTestName() const { return m_key.testName; }
+    int takingNumber() const { return m_key.testSeq; }
+    const TakingKey& key() const { return m_key; }
+    const QString& randomMode() const { return m_mode; }
+
+    bool hasSet() const { return m_setFailure.isEmpty(); }
+    // The failure's text and the suffix of the code; empty when the set was built.
+    const QString& setFailure() const { return m_setFailure; }
+    const TakingQuestions& questions() const { return m_set; }
+    int setSize() const { return m_set.setSize(); }
+
+    // The question at `index` (from 1, within the set), read without showing it.
+    TestQuestion questionAt(int index);
+    // Makes the question at `index` (from 1, within the set) current: reads it
+    // and finds its response row, adding one the first time it is shown.
+    const ShownQuestion& show(int index);
+    bool hasCurrent() const { return m_shown.index > 0; }
+    const ShownQuestion& current() const { return m_shown; }
+
+    // Records a choice answer on the current question: "A" .. "E", or "A" for
+    // true and "B" for false. Returns the rewritten row.
+    const ResponseRow& answerChoice(const QString& letter);
+
+    // Grades and stores the typed answer of the current short-answer question
+    // (leaving it, or the first step of Finish). Does nothing, and returns
+    // nothing, unless the question is "sa" and the box holds more than "" or " ".
+    std::optional<ShortAnswerGrade> storeShortAnswer(const QString& box,
+                                                     const std::function<bool()>& removeControls);
+
+    // Counts, scores and completes the history row. Throws DbError when the set
+    // has no questions; the history row then keeps its start values.
+    FinishResult finish();
+
+private:
+    TestQuestion readQuestion(qint64 dbq);
+    QString answeredOrigTest() const;
+
+    QString m_mode;
+    QString m_file;
+    ResultsStore m_store;
+    std::optional<Database> m_bank;
+    TakingKey m_key;
+    TakingQuestions m_set;
+    QString m_setFailure;
+    ShownQuestion m_shown;
+};
+
+} // namespace tobrin::testing

@@ -1,0 +1,161 @@
+// tobrin-cli take: a whole taking from the command line, its refusals, and
+// answers that survive the process being killed.
+#include "data/Database.h"
+#include "support/AppFixture.h"
+#include "support/TestingData.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace tobrin;
+using test::TestingData;
+
+class TestTake : public QObject {
+    Q_OBJECT
+
+    struct Fixture : test::AppFixture {
+        QString bank = newBank();
+        Fixture() {
+            Database db = questionbank::open(bank);
+            TestingData::question(db, 1, "mc", "B", {"Unit 1"});
+            TestingData::question(db, 2, "tf", "A", {"Unit 1"});
+            TestingData::question(db, 3, "sa", "", {"Unit 1"}, "[Paris]");
+            for (int q = 4; q <= 8; ++q)
+                TestingData::question(db, q, "mc", "C", {"Unit 1"});
+            TestingData::question(db, 9, "mc", "A", {"Unit 2"});
+            Database results = Database::open(state.paths.resultsDb(), DbKind::Shared);
+            TestingData::student(results, "js", "Smith", "Jonathan");
+        }
+        QStringList args(const QStringList& more) const {
+            return QStringList{"take", bank, "--data-dir", state.paths.dataDir} + more;
+        }
+        Database results() const { return Database::open(state.paths.resultsDb(), DbKind::Shared); }
+    };
+
+    struct Run {
+        int code = -1;
+        QStringList out;
+        QString err;
+    };
+
+    static Run run(const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(TOBRIN_CLI), args);
+        Run r;
+        if (!p.waitForFinished(60000))
+            return r;
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return r;
+    }
+
+private slots:
+    void recordsAWholeTaking() {
+        Fixture f;
+        const Run r = run(
+            f.args({"--test", "unit 1", "--student", "JS", "--exam", "--answer", "1=b", "--answer",
+                    "2=True", "--answer", "3=Paris", "--answer", "4=A", "--answer", "1=B"}));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(
+            r.out,
+            (QStringList{"answer DBQ=1 Response=B IsRight=Y", "answer DBQ=2 Response=A IsRight=Y",
+                         "answer DBQ=3 Response=T IsRight=Y", "answer DBQ=4 Response=A IsRight=N",
+                         "answer DBQ=1 Response=B IsRight=Y",
+                         "Score = 37.5  Total Number of Questions = 8  "
+                         "Number of Correct Answers = 3"}));
+        Database db = f.results();
+        QSqlQuery q = db.exec("SELECT testname, typetest, nbrquest, nbrcorrect, score FROM test");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Unit 1")); // as the file spells it
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Exam"));
+        QCOMPARE(q.value(2).toInt(), 8);
+        QCOMPARE(q.value(3).toInt(), 3);
+        QCOMPARE(q.value(4).toDouble(), 37.5);
+        QCOMPARE(db.scalar("SELECT count(*) FROM response").toInt(), 4);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown student") << QStringList{"--test", "Unit 1", "--student", "zz"}
+                                         << "Student Record not Found for Student zz";
+        QTest::newRow("no identification") << QStringList{"--test", "Unit 1", "--student", " "}
+                                           << "No Student ID has been entered";
+        QTest::newRow("unknown test") << QStringList{"--test", "Unit 9", "--student", "js"}
+                                      << "No Test has been selected, please select a test";
+        QTest::newRow("question of another test")
+            << QStringList{"--test", "Unit 1", "--student", "js", "--answer", "9=A"}
+            << "Question 9 is not in this test.";
+        QTest::newRow("value that fits no answer")
+            << QStringList{"--test", "Unit 1", "--student", "js", "--answer", "2=Maybe"}
+            << "\"Maybe\" is not an answer to question 2.";
+        QTest::newRow("not an answer")
+            << QStringList{"--test", "Unit 1", "--student", "js", "--answer", "A"}
+            << "Not an answer: \"A\" (expected DBQ=VALUE).";
+    }
+
+    void refusals() {
+        QFETCH(QStringList, args);
+        Fixture f;
+        const Run r = run(f.args(args));
+        QCOMPARE(r.code, 1);
+        QTEST(r.err, "message");
+    }
+
+    void foreignAndReservedFilesAreRefused() {
+        Fixture f;
+        const QString text = f.dirs.file("notes.tbd");
+        QFile out(text);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("not a database\n");
+        out.close();
+        const QStringList rest{"--data-dir", f.state.paths.dataDir, "--test",
+                               "Unit 1",     "--student",           "js"};
+        Run r = run(QStringList{"take", text} + rest);
+        QCOMPARE(r.code, 1);
+        QVERIFY(!r.err.isEmpty());
+        r = run(QStringList{"take", f.state.paths.templateShell()} + rest);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, test::text(questionbank::kReservedNameMessage));
+        r = run(QStringList{"take", f.dirs.file("missing.tbd")} + rest);
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QLatin1String("does not exist")));
+    }
+
+    void killedAfterKAnswersKeepsExactlyThose() {
+        Fixture f;
+        QProcess p;
+        p.start(QStringLiteral(TOBRIN_CLI),
+                f.args({"--test", "Unit 1", "--student", "js", "--answers-stdin"}));
+        QVERIFY(p.waitForStarted());
+        const QStringList given{"4=A", "5=C", "6=E", "1=B"};
+        QStringList printed;
+        for (const QString& a : given) {
+            p.write((a + u'\n').toUtf8());
+            while (!p.canReadLine())
+                QVERIFY2(p.waitForReadyRead(30000), "no answer line in time");
+            printed << QString::fromUtf8(p.readLine()).trimmed();
+        }
+        // The child now waits for more input: kill it without any warning.
+        p.kill();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(printed.size(), given.size());
+
+        Database db = f.results();
+        QSqlQuery q = db.exec("SELECT DBQ, Response, IsRight FROM response "
+                              "WHERE Response IS NOT NULL ORDER BY rowid");
+        QStringList stored;
+        while (q.next())
+            stored << QStringLiteral("answer DBQ=%1 Response=%2 IsRight=%3")
+                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(stored, printed);
+        // The taking was never finished.
+        QVERIFY(db.scalar("SELECT nbrquest FROM test").isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTake)
+#include "tst_take.moc"
