@@ -34,19 +34,29 @@ namespace {
 constexpr int kReadablePointSize = 12;
 const char* const kLetters[5] = {"A", "B", "C", "D", "E"};
 
+// Gives a control its objectName and its accessible name.
+template <class W> W* named(W* widget, const QString& name, const QString& accessible) {
+    widget->setObjectName(name);
+    widget->setAccessibleName(accessible);
+    return widget;
+}
+
+QLabel* plainLabel(const QString& name, const QString& caption, const QString& accessible,
+                   QWidget* parent) {
+    auto* l = named(new QLabel(caption, parent), name, accessible);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
 QPushButton* button(const QString& name, const QString& caption, const QString& accessible,
                     QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
+    auto* b = named(new QPushButton(caption, parent), name, accessible);
     b->setAutoDefault(false);
     return b;
 }
 
 QPlainTextEdit* readOnlyBox(const QString& name, const QString& accessible, QWidget* parent) {
-    auto* box = new QPlainTextEdit(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(accessible);
+    auto* box = named(new QPlainTextEdit(parent), name, accessible);
     box->setReadOnly(true);
     // Reachable with Tab and readable with the arrow keys; Tab leaves it again.
     box->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -86,17 +96,16 @@ Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString&
 }
 
 QWidget* Iatest::buildMultiPanel() {
-    pMulti = new QWidget(this);
-    pMulti->setObjectName(QStringLiteral("pMulti"));
-    pMulti->setAccessibleName(QStringLiteral("Multiple choice answers"));
+    pMulti = named(new QWidget(this), QStringLiteral("pMulti"),
+                   QStringLiteral("Multiple choice answers"));
     auto* grid = new QGridLayout(pMulti);
     grid->setContentsMargins(0, 0, 0, 0);
     m_corrGroup = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
         const QString letter = QLatin1String(kLetters[i]);
-        optCorr[i] = new AnswerOption(QStringLiteral("&") + letter, pMulti);
-        optCorr[i]->setObjectName(QStringLiteral("optCorr(%1)").arg(i));
-        optCorr[i]->setAccessibleName(QStringLiteral("Answer ") + letter);
+        optCorr[i] =
+            named(new AnswerOption(QStringLiteral("&") + letter, pMulti),
+                  QStringLiteral("optCorr(%1)").arg(i), QStringLiteral("Answer ") + letter);
         m_corrGroup->addButton(optCorr[i], i);
         txtChoice[i] = readOnlyBox(QStringLiteral("txt") + letter,
                                    QStringLiteral("Text of answer ") + letter, pMulti);
@@ -110,18 +119,15 @@ QWidget* Iatest::buildMultiPanel() {
 }
 
 QWidget* Iatest::buildTrueFalsePanel() {
-    pTF = new QWidget(this);
-    pTF->setObjectName(QStringLiteral("pTF"));
-    pTF->setAccessibleName(QStringLiteral("True or false answers"));
+    pTF = named(new QWidget(this), QStringLiteral("pTF"), QStringLiteral("True or false answers"));
     auto* row = new QHBoxLayout(pTF);
     row->setContentsMargins(0, 0, 0, 0);
     m_tfGroup = new QButtonGroup(this);
     const QString captions[2] = {QStringLiteral("&True"), QStringLiteral("&False")};
     const QString accessible[2] = {QStringLiteral("True"), QStringLiteral("False")};
     for (int i = 0; i < 2; ++i) {
-        optTF[i] = new AnswerOption(captions[i], pTF);
-        optTF[i]->setObjectName(QStringLiteral("optTF(%1)").arg(i));
-        optTF[i]->setAccessibleName(accessible[i]);
+        optTF[i] = named(new AnswerOption(captions[i], pTF), QStringLiteral("optTF(%1)").arg(i),
+                         accessible[i]);
         m_tfGroup->addButton(optTF[i], i);
         row->addWidget(optTF[i]);
         connect(optTF[i], &QRadioButton::clicked, this, [this, i] { answered(optTF[i]); });
@@ -131,17 +137,13 @@ QWidget* Iatest::buildTrueFalsePanel() {
 }
 
 QWidget* Iatest::buildShortAnswerPanel() {
-    pSAE = new QWidget(this);
-    pSAE->setObjectName(QStringLiteral("pSAE"));
-    pSAE->setAccessibleName(QStringLiteral("Short answer"));
+    pSAE = named(new QWidget(this), QStringLiteral("pSAE"), QStringLiteral("Short answer"));
     auto* col = new QVBoxLayout(pSAE);
     col->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QString::fromLatin1(kSaeLabel), pSAE);
     label->setObjectName(QStringLiteral("lblAns"));
     label->setTextFormat(Qt::PlainText);
-    txtAns = new QPlainTextEdit(pSAE);
-    txtAns->setObjectName(QStringLiteral("txtAns"));
-    txtAns->setAccessibleName(QStringLiteral("Answer"));
+    txtAns = named(new QPlainTextEdit(pSAE), QStringLiteral("txtAns"), QStringLiteral("Answer"));
     txtAns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Enter types a line break (the grading asks about it); Tab moves on.
     txtAns->setTabChangesFocus(true);
@@ -201,26 +203,20 @@ void Iatest::buildControls() {
         imgLight[i]->setStyleSheet(
             QStringLiteral("background-color: %1; border-radius: 12px;").arg(colours[i].name()));
     }
-    lblTime = new QLabel(QStringLiteral("Timer"), this);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    lblTime->setAccessibleName(QStringLiteral("Timer"));
-    lblTime->setTextFormat(Qt::PlainText);
+    lblTime = plainLabel(QStringLiteral("lblTime"), QStringLiteral("Timer"),
+                         QStringLiteral("Timer"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdInfo, txtNotes, txtCorrect, imgLight[0],
                                                       imgLight[1], lblTime})
         w->hide();
 
     cmdPrev = button(QStringLiteral("cmdPrev"), QStringLiteral("&Previous"),
                      QStringLiteral("Previous"), this);
-    lblRec = new QLabel(this);
-    lblRec->setObjectName(QStringLiteral("lblRec"));
-    lblRec->setAccessibleName(QStringLiteral("Question number"));
-    lblRec->setTextFormat(Qt::PlainText);
+    lblRec = plainLabel(QStringLiteral("lblRec"), {}, QStringLiteral("Question number"), this);
     cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("&Next Question"),
                      QStringLiteral("Next Question"), this);
 
-    recNavigator = new QWidget(this);
-    recNavigator->setObjectName(QStringLiteral("recNavigator"));
-    recNavigator->setAccessibleName(QStringLiteral("Questions"));
+    recNavigator =
+        named(new QWidget(this), QStringLiteral("recNavigator"), QStringLiteral("Questions"));
     auto* nav = new QHBoxLayout(recNavigator);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(0);
@@ -228,10 +224,8 @@ void Iatest::buildControls() {
                       QStringLiteral("First question"), recNavigator);
     recPrevious = button(QStringLiteral("recPrevious"), QStringLiteral("<"),
                          QStringLiteral("Previous question"), recNavigator);
-    recCaption = new QLabel(recNavigator);
-    recCaption->setObjectName(QStringLiteral("recCaption"));
-    recCaption->setAccessibleName(QStringLiteral("Question number"));
-    recCaption->setTextFormat(Qt::PlainText);
+    recCaption = plainLabel(QStringLiteral("recCaption"), {}, QStringLiteral("Question number"),
+                            recNavigator);
     recCaption->setAlignment(Qt::AlignCenter);
     recCaption->setMinimumWidth(120);
     recNext = button(QStringLiteral("recNext"), QStringLiteral(">"),
