@@ -1,5 +1,6 @@
 // The test window driven headless: a whole taking, navigation, the Options
 // menu, keyboard answering and the ways the window may and may not close.
+#include "authoring/PictureViewers.h"
 #include "support/AppFixture.h"
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
@@ -255,6 +256,29 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape); // does not leave the test
         QVERIFY(w.isVisible());
         QCOMPARE(f.ui.lastMessage(), text(Iatest::kCloseRefused));
+    }
+
+    void pictureAndFullSize() {
+        TakingFixture f;
+        const QString picture = f.dirs.file("map.png");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(picture));
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] { db.exec("UPDATE Question SET PicName = ? WHERE DBQ = 11", {picture}); });
+        }
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(!w.Image1->pixmap().isNull());
+        QTest::mouseDClick(w.Image1, Qt::LeftButton);
+        auto* full = w.findChild<Frmwholetst*>();
+        QVERIFY(full);
+        QVERIFY(full->hasPicture());
+        QCOMPARE(full->picturePath(), picture);
+        full->cmdClose->click();
+        w.cmdNextN->click();
+        QVERIFY(w.Image1->pixmap().isNull()); // no picture: cleared
     }
 
     void closeBoxIsRefused() {
