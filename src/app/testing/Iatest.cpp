@@ -1,0 +1,589 @@
+#include "testing/Iatest.h"
+
+#include "authoring/PictureViewers.h"
+#include "common/BusyCursor.h"
+#include "common/Centring.h"
+#include "common/ProgramIcon.h"
+#include "data/DbError.h"
+#include "testing/Grading.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QColor>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tobrin {
+
+namespace {
+
+constexpr int kReadablePointSize = 12;
+const char* const kLetters[5] = {"A", "B", "C", "D", "E"};
+
+// Gives a control its objectName and its accessible name.
+template <class W> W* named(W* widget, const QString& name, const QString& accessible) {
+    widget->setObjectName(name);
+    widget->setAccessibleName(accessible);
+    return widget;
+}
+
+QLabel* plainLabel(const QString& name, const QString& caption, const QString& accessible,
+                   QWidget* parent) {
+    auto* l = named(new QLabel(caption, parent), name, accessible);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton* button(const QString& name, const QString& caption, const QString& accessible,
+                    QWidget* parent) {
+    auto* b = named(new QPushButton(caption, parent), name, accessible);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPlainTextEdit* readOnlyBox(const QString& name, const QString& accessible, QWidget* parent) {
+    auto* box = named(new QPlainTextEdit(parent), name, accessible);
+    box->setReadOnly(true);
+    // Reachable with Tab and readable with the arrow keys; Tab leaves it again.
+    box->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->setTabChangesFocus(true);
+    return box;
+}
+
+// An answer option that does not check itself when clicked: the window checks
+// it once the answer is committed, so an option never shows as given before it
+// is in the results database.
+class AnswerOption : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+} // namespace
+
+Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString& typedId,
+               UserInteraction& ui, QWidget* parent, testing::UniformSource draw,
+               std::chrono::milliseconds patience)
+    : QDialog(parent), m_state(state), m_ui(ui) {
+    setObjectName(QStringLiteral("iatest"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(programIcon());
+    setModal(true);
+    setWindowTitle(QStringLiteral("Test: ") + selectedEntry + QStringLiteral("    Student: ") +
+                   typedId);
+    buildControls();
+    resize(640, 480);
+    centreOnFirstShow(this);
+    openTaking(selectedEntry, typedId, std::move(draw), patience);
+}
+
+QWidget* Iatest::buildMultiPanel() {
+    pMulti = named(new QWidget(this), QStringLiteral("pMulti"),
+                   QStringLiteral("Multiple choice answers"));
+    auto* grid = new QGridLayout(pMulti);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_corrGroup = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        const QString letter = QLatin1String(kLetters[i]);
+        optCorr[i] =
+            named(new AnswerOption(QStringLiteral("&") + letter, pMulti),
+                  QStringLiteral("optCorr(%1)").arg(i), QStringLiteral("Answer ") + letter);
+        m_corrGroup->addButton(optCorr[i], i);
+        txtChoice[i] = readOnlyBox(QStringLiteral("txt") + letter,
+                                   QStringLiteral("Text of answer ") + letter, pMulti);
+        txtChoice[i]->setMaximumHeight(txtChoice[i]->fontMetrics().lineSpacing() * 3 + 12);
+        grid->addWidget(optCorr[i], i, 0, Qt::AlignTop);
+        grid->addWidget(txtChoice[i], i, 1);
+        connect(optCorr[i], &QRadioButton::clicked, this, [this, i] { answered(optCorr[i]); });
+    }
+    grid->setColumnStretch(1, 1);
+    return pMulti;
+}
+
+QWidget* Iatest::buildTrueFalsePanel() {
+    pTF = named(new QWidget(this), QStringLiteral("pTF"), QStringLiteral("True or false answers"));
+    auto* row = new QHBoxLayout(pTF);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_tfGroup = new QButtonGroup(this);
+    const QString captions[2] = {QStringLiteral("&True"), QStringLiteral("&False")};
+    const QString accessible[2] = {QStringLiteral("True"), QStringLiteral("False")};
+    for (int i = 0; i < 2; ++i) {
+        optTF[i] = named(new AnswerOption(captions[i], pTF), QStringLiteral("optTF(%1)").arg(i),
+                         accessible[i]);
+        m_tfGroup->addButton(optTF[i], i);
+        row->addWidget(optTF[i]);
+        connect(optTF[i], &QRadioButton::clicked, this, [this, i] { answered(optTF[i]); });
+    }
+    row->addStretch();
+    return pTF;
+}
+
+QWidget* Iatest::buildShortAnswerPanel() {
+    pSAE = named(new QWidget(this), QStringLiteral("pSAE"), QStringLiteral("Short answer"));
+    auto* col = new QVBoxLayout(pSAE);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QString::fromLatin1(kSaeLabel), pSAE);
+    label->setObjectName(QStringLiteral("lblAns"));
+    label->setTextFormat(Qt::PlainText);
+    txtAns = named(new QPlainTextEdit(pSAE), QStringLiteral("txtAns"), QStringLiteral("Answer"));
+    txtAns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Enter types a line break (the grading asks about it); Tab moves on.
+    txtAns->setTabChangesFocus(true);
+    label->setBuddy(txtAns);
+    col->addWidget(label);
+    col->addWidget(txtAns, 1);
+    return pSAE;
+}
+
+void Iatest::buildControls() {
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    menuBar->setAccessibleName(QStringLiteral("Menu"));
+    mnuOptions = menuBar->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuFont = mnuOptions->addAction(QStringLiteral("Change &Font"), this, &Iatest::changeFont);
+    mnuFont->setObjectName(QStringLiteral("mnuFont"));
+    mnuAutoOn = mnuOptions->addAction(QStringLiteral("&Auto Advance to Next Question"), this,
+                                      [this] { m_autoAdvance = true; });
+    mnuAutoOn->setObjectName(QStringLiteral("mnuAutoOn"));
+    mnuAutoOff = mnuOptions->addAction(QStringLiteral("Turn Auto Advance &OFF"), this,
+                                       [this] { m_autoAdvance = false; });
+    mnuAutoOff->setObjectName(QStringLiteral("mnuAutoOff"));
+
+    txtQuestion = new QTextEdit(this);
+    txtQuestion->setObjectName(QStringLiteral("txtQuestion"));
+    txtQuestion->setAccessibleName(QStringLiteral("Question"));
+    txtQuestion->setReadOnly(true);
+    txtQuestion->setAcceptRichText(false);
+    txtQuestion->setTabChangesFocus(true);
+    txtQuestion->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    txtQuestion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("Picture (double-click or Enter for full size)"));
+    Image1->setFrameShape(QFrame::Box);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setFixedSize(160, 120);
+    Image1->setFocusPolicy(Qt::StrongFocus);
+    Image1->installEventFilter(this);
+
+    // Practice feedback controls, hidden until used.
+    cmdInfo =
+        button(QStringLiteral("cmdInfo"), QStringLiteral("&Hint"), QStringLiteral("Hint"), this);
+    txtNotes = readOnlyBox(QStringLiteral("txtNotes"), QStringLiteral("Hint"), this);
+    txtCorrect = readOnlyBox(QStringLiteral("txtCorrect"), QStringLiteral("Correct answer"), this);
+    txtCorrect->setMaximumHeight(txtCorrect->fontMetrics().lineSpacing() * 2 + 12);
+    txtNotes->setMaximumHeight(txtNotes->fontMetrics().lineSpacing() * 4 + 12);
+    const QString lights[2] = {QStringLiteral("Right"), QStringLiteral("Wrong")};
+    const QColor colours[2] = {QColor(Qt::green), QColor(Qt::red)};
+    for (int i = 0; i < 2; ++i) {
+        imgLight[i] = new QLabel(this);
+        imgLight[i]->setObjectName(QStringLiteral("imgLight(%1)").arg(i));
+        imgLight[i]->setAccessibleName(lights[i]);
+        imgLight[i]->setFixedSize(24, 24);
+        imgLight[i]->setStyleSheet(
+            QStringLiteral("background-color: %1; border-radius: 12px;").arg(colours[i].name()));
+    }
+    lblTime = plainLabel(QStringLiteral("lblTime"), QStringLiteral("Timer"),
+                         QStringLiteral("Timer"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdInfo, txtNotes, txtCorrect, imgLight[0],
+                                                      imgLight[1], lblTime})
+        w->hide();
+
+    cmdPrev = button(QStringLiteral("cmdPrev"), QStringLiteral("&Previous"),
+                     QStringLiteral("Previous"), this);
+    lblRec = plainLabel(QStringLiteral("lblRec"), {}, QStringLiteral("Question number"), this);
+    cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("&Next Question"),
+                     QStringLiteral("Next Question"), this);
+
+    recNavigator =
+        named(new QWidget(this), QStringLiteral("recNavigator"), QStringLiteral("Questions"));
+    auto* nav = new QHBoxLayout(recNavigator);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(0);
+    recFirst = button(QStringLiteral("recFirst"), QStringLiteral("|<"),
+                      QStringLiteral("First question"), recNavigator);
+    recPrevious = button(QStringLiteral("recPrevious"), QStringLiteral("<"),
+                         QStringLiteral("Previous question"), recNavigator);
+    recCaption = plainLabel(QStringLiteral("recCaption"), {}, QStringLiteral("Question number"),
+                            recNavigator);
+    recCaption->setAlignment(Qt::AlignCenter);
+    recCaption->setMinimumWidth(120);
+    recNext = button(QStringLiteral("recNext"), QStringLiteral(">"),
+                     QStringLiteral("Next question"), recNavigator);
+    recLast = button(QStringLiteral("recLast"), QStringLiteral(">|"),
+                     QStringLiteral("Last question"), recNavigator);
+    for (QPushButton* b : {recFirst, recPrevious, recNext, recLast})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral(">|")) + 24);
+    nav->addWidget(recFirst);
+    nav->addWidget(recPrevious);
+    nav->addWidget(recCaption);
+    nav->addWidget(recNext);
+    nav->addWidget(recLast);
+    cmdPrevN = button(QStringLiteral("cmdPrevN"), QStringLiteral("&Previous"),
+                      QStringLiteral("Previous"), this);
+    cmdNextN = button(QStringLiteral("cmdNextN"), QStringLiteral("&Next Question"),
+                      QStringLiteral("Next Question"), this);
+    cmdFinish = button(QStringLiteral("cmdFinish"), QStringLiteral("&Finish"),
+                       QStringLiteral("Finish"), this);
+
+    QFont readable = font();
+    readable.setPointSize(std::max(readable.pointSize(), kReadablePointSize));
+    setFont(readable);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(txtQuestion, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(Image1);
+    auto* lightsRow = new QHBoxLayout;
+    lightsRow->addWidget(imgLight[0]);
+    lightsRow->addWidget(imgLight[1]);
+    lightsRow->addWidget(lblTime);
+    lightsRow->addStretch();
+    side->addLayout(lightsRow);
+    side->addWidget(cmdInfo);
+    side->addStretch();
+    top->addLayout(side);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cmdPrev);
+    bottom->addWidget(lblRec);
+    bottom->addWidget(cmdNext);
+    bottom->addWidget(recNavigator);
+    bottom->addWidget(cmdPrevN);
+    bottom->addWidget(cmdNextN);
+    bottom->addStretch();
+    bottom->addWidget(cmdFinish);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(top, 2);
+    layout->addWidget(buildMultiPanel(), 3);
+    layout->addWidget(buildTrueFalsePanel());
+    layout->addWidget(buildShortAnswerPanel(), 2);
+    layout->addWidget(txtCorrect);
+    layout->addWidget(txtNotes);
+    layout->addLayout(bottom);
+    pMulti->hide();
+    pTF->hide();
+    pSAE->hide();
+
+    connect(cmdNext, &QPushButton::clicked, this, &Iatest::nextQuestion);
+    connect(cmdNextN, &QPushButton::clicked, this, &Iatest::nextQuestion);
+    connect(cmdPrev, &QPushButton::clicked, this, &Iatest::previousQuestion);
+    connect(cmdPrevN, &QPushButton::clicked, this, &Iatest::previousQuestion);
+    connect(recFirst, &QPushButton::clicked, this, [this] { moveToPosition(1); });
+    connect(recPrevious, &QPushButton::clicked, this, [this] { moveToPosition(m_index - 1); });
+    connect(recNext, &QPushButton::clicked, this, [this] { moveToPosition(m_index + 1); });
+    connect(recLast, &QPushButton::clicked, this, [this] {
+        if (m_taking)
+            moveToPosition(m_taking->setSize());
+    });
+    connect(cmdFinish, &QPushButton::clicked, this, &Iatest::finish);
+}
+
+void Iatest::openTaking(const QString& selectedEntry, const QString& typedId,
+                        testing::UniformSource draw, std::chrono::milliseconds patience) {
+    try {
+        BusyCursor busy;
+        m_taking.emplace(m_state, selectedEntry, typedId, std::move(draw), patience);
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        m_mayClose = true;
+        m_closeOnShow = true;
+        return;
+    }
+    setNavigation(m_taking->randomMode() == QLatin1String("n"));
+    if (!m_taking->hasSet()) {
+        // The taking stays open; only Finish ends it.
+        m_ui.error(m_taking->setFailure());
+        return;
+    }
+    try {
+        showQuestion(1);
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+    }
+}
+
+void Iatest::setNavigation(bool byList) {
+    recNavigator->setVisible(byList);
+    cmdPrevN->setVisible(byList);
+    cmdNextN->setVisible(byList);
+    cmdPrev->setVisible(!byList);
+    lblRec->setVisible(!byList);
+    cmdNext->setVisible(!byList);
+}
+
+void Iatest::clearChoices() {
+    for (QButtonGroup* group : {m_corrGroup, m_tfGroup}) {
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons())
+            b->setChecked(false);
+        group->setExclusive(true);
+    }
+}
+
+void Iatest::showQuestion(int index) {
+    practiceReset();
+    txtCorrect->hide();
+    txtNotes->hide();
+
+    m_busy = true;
+    const testing::ShownQuestion* shown = nullptr;
+    try {
+        shown = &m_taking->show(index);
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_index = index;
+    const testing::TestQuestion& q = shown->question;
+    const bool multi = q.isType("mc");
+    const bool truth = q.isType("tf");
+    const bool shortAnswer = q.isType("sa");
+    txtQuestion->setPlainText(q.question);
+    for (int i = 0; i < 5; ++i)
+        txtChoice[i]->setPlainText(q.answers[static_cast<size_t>(i)]);
+    if (shortAnswer)
+        txtAns->clear();
+    pMulti->setVisible(multi);
+    pTF->setVisible(truth);
+    pSAE->setVisible(shortAnswer);
+
+    clearChoices();
+    const QString response = shown->response.response;
+    if (multi) {
+        for (int i = 0; i < 5; ++i)
+            optCorr[i]->setChecked(
+                response.compare(QLatin1String(kLetters[i]), Qt::CaseInsensitive) == 0);
+    } else if (truth) {
+        optTF[0]->setChecked(response == QLatin1String("A"));
+        optTF[1]->setChecked(response == QLatin1String("B"));
+    } else if (shortAnswer && !shown->response.answer.isNull()) {
+        txtAns->setPlainText(shown->response.answer.toString());
+    }
+    showPicture(q.picName.toString());
+
+    m_busy = false;
+    if (isVisible())
+        (cmdNext->isHidden() ? cmdNextN : cmdNext)->setFocus();
+    recCaption->setText(QStringLiteral("Rec# %1 of %2")
+                            .arg(shown->listPosition)
+                            .arg(m_taking->questions().listSize()));
+    lblRec->setText(QStringLiteral("%1 of %2").arg(index).arg(m_taking->setSize()));
+    practiceStart();
+}
+
+void Iatest::showPicture(const QString& path) {
+    m_picture = path;
+    Image1->clear();
+    Image1->setToolTip(QString());
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        Image1->setToolTip(QStringLiteral("Picture not found: %1").arg(path));
+        return;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    Image1->setPixmap(QPixmap::fromImage(image.scaled(
+        Image1->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void Iatest::leaveShortAnswer() {
+    if (!m_taking || !m_taking->hasCurrent())
+        return;
+    const auto grade = m_taking->storeShortAnswer(txtAns->toPlainText(), [this] {
+        return m_ui.message(QString::fromLatin1(testing::kControlCharQuestion),
+                            UserInteraction::Buttons::YesNo,
+                            UserInteraction::Icon::Question) == UserInteraction::Answer::Yes;
+    });
+    if (grade && grade->answer != txtAns->toPlainText())
+        txtAns->setPlainText(grade->answer);
+}
+
+void Iatest::moveTo(int index, bool reportRcount) {
+    try {
+        leaveShortAnswer();
+    } catch (const DbError&) {
+        // Leaving a question never stops the move; the answer stays in the box
+        // and Finish stores it again.
+    }
+    try {
+        showQuestion(index);
+    } catch (const DbError& e) {
+        QString text = e.message();
+        if (reportRcount)
+            text += QStringLiteral("\nrcount ") + QString::number(index + 1);
+        m_ui.error(text);
+    }
+}
+
+void Iatest::nextQuestion() {
+    if (!m_taking || !m_taking->hasSet() || m_index >= m_taking->setSize())
+        return;
+    moveTo(m_index + 1, m_taking->randomMode() != QLatin1String("n"));
+}
+
+void Iatest::previousQuestion() {
+    if (!m_taking || !m_taking->hasSet() || m_index <= 1)
+        return;
+    moveTo(m_index - 1, m_taking->randomMode() != QLatin1String("n"));
+}
+
+void Iatest::moveToPosition(int index) {
+    if (!m_taking || !m_taking->hasSet() || index < 1 || index > m_taking->setSize() ||
+        index == m_index)
+        return;
+    moveTo(index, false);
+}
+
+void Iatest::answered(QRadioButton* option) {
+    if (m_busy || !m_taking || !m_taking->hasCurrent())
+        return;
+    const bool truth = option == optTF[0] || option == optTF[1];
+    if (!m_taking->current().question.isType(truth ? "tf" : "mc"))
+        return; // an option of a panel the question does not use
+    QString letter;
+    for (int i = 0; i < 5; ++i) {
+        if (option == optCorr[i])
+            letter = QLatin1String(kLetters[i]);
+    }
+    if (truth)
+        letter = QLatin1String(option == optTF[0] ? "A" : "B");
+    bool right = false;
+    try {
+        BusyCursor busy;
+        right = m_taking->answerChoice(letter).isRight == QLatin1String("Y");
+    } catch (const DbError& e) {
+        // Not recorded: the stored answer stays on the screen.
+        m_ui.error(e.message());
+        return;
+    }
+    option->setChecked(true);
+    practiceAfterAnswer(right);
+    if (m_autoAdvance)
+        nextQuestion();
+}
+
+void Iatest::finish() {
+    if (!m_taking) {
+        closeTaking(QDialog::Rejected);
+        return;
+    }
+    try {
+        leaveShortAnswer();
+        const int n = m_taking->setSize();
+        if (m_ui.message(QString::fromLatin1(testing::kFinishQuestion),
+                         UserInteraction::Buttons::YesNo,
+                         UserInteraction::Icon::Question) != UserInteraction::Answer::Yes)
+            return;
+        testing::FinishResult result;
+        {
+            BusyCursor busy;
+            result = m_taking->finish();
+        }
+        if (!m_state.hideScore)
+            m_ui.message(QStringLiteral("Score = ") + testing::scoreText(result.score) +
+                         QStringLiteral("\nTotal Number of Questions = ") + QString::number(n) +
+                         QStringLiteral("\nNumber of Correct Answers = ") +
+                         QString::number(result.nbrCorrect));
+        closeTaking(QDialog::Accepted);
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        closeTaking(QDialog::Rejected);
+    }
+}
+
+void Iatest::closeTaking(int result) {
+    m_mayClose = true;
+    done(result);
+}
+
+void Iatest::changeFont() {
+    const UserInteraction::FontChoice opening{QStringLiteral("Arial"), 8};
+    const UserInteraction::FontChoice chosen = m_ui.font(opening).value_or(opening);
+    QFont f = txtQuestion->font();
+    f.setFamily(chosen.family);
+    if (chosen.pointSize > 0)
+        f.setPointSize(chosen.pointSize);
+    txtQuestion->setFont(f);
+    for (QPlainTextEdit* box : txtChoice)
+        box->setFont(f);
+}
+
+void Iatest::showFullPicture() {
+    if (m_picture.isEmpty())
+        return;
+    auto* viewer = new Frmwholetst(m_picture, m_ui, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->open();
+}
+
+bool Iatest::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            showFullPicture();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                showFullPicture();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Iatest::closeEvent(QCloseEvent* event) {
+    if (m_mayClose) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    m_ui.inform(QString::fromLatin1(kCloseRefused));
+}
+
+void Iatest::reject() {
+    // Escape and the close box: only Finish ends the test.
+    if (m_mayClose) {
+        QDialog::reject();
+        return;
+    }
+    m_ui.inform(QString::fromLatin1(kCloseRefused));
+}
+
+void Iatest::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_closeOnShow)
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+    else if (m_taking && m_taking->hasCurrent())
+        (cmdNext->isHidden() ? cmdNextN : cmdNext)->setFocus();
+}
+
+} // namespace tobrin

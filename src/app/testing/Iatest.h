@@ -1,0 +1,138 @@
+#pragma once
+
+#include "data/ProgramState.h"
+#include "interaction/UserInteraction.h"
+#include "testing/Taking.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+class QWidget;
+
+namespace tobrin {
+
+// The test window: one student takes one question set. The window only shows
+// and forwards; `testing::Taking` opens the taking, finds and writes the
+// response rows, grades and scores. Every answer is committed before the
+// window shows it as given.
+class Iatest : public QDialog {
+    Q_OBJECT
+public:
+    // `selectedEntry` is the entry chosen in the selection window's test list,
+    // `typedId` the identification the student typed. Opening happens here:
+    // when the taking cannot be opened (no such student) the message is shown
+    // and the window closes as soon as it is shown; `opened()` tells.
+    Iatest(ProgramState& state, const QString& selectedEntry, const QString& typedId,
+           UserInteraction& ui, QWidget* parent = nullptr,
+           testing::UniformSource draw = testing::clockSeededSource(),
+           std::chrono::milliseconds patience = testing::ResultsStore::kDefaultPatience);
+
+    static constexpr const char* kCloseRefused = "Please Exit with the Finish button";
+    static constexpr const char* kSaeLabel = "Enter answer in the space below:";
+
+    bool opened() const { return m_taking.has_value(); }
+    // Null when the window could not open.
+    const testing::Taking* taking() const { return m_taking ? &*m_taking : nullptr; }
+    int currentIndex() const { return m_index; }
+    bool autoAdvance() const { return m_autoAdvance; }
+
+    // Controls; each one's objectName is its member name.
+    QMenuBar* menuBar = nullptr;
+    QMenu* mnuOptions = nullptr;   // "&Options"
+    QAction* mnuFont = nullptr;    // "Change &Font"
+    QAction* mnuAutoOn = nullptr;  // "&Auto Advance to Next Question"
+    QAction* mnuAutoOff = nullptr; // "Turn Auto Advance &OFF"
+    QTextEdit* txtQuestion = nullptr;
+    QWidget* pMulti = nullptr;
+    QRadioButton* optCorr[5] = {};     // "optCorr(0)" .. "optCorr(4)": "&A" .. "&E"
+    QPlainTextEdit* txtChoice[5] = {}; // "txtA" .. "txtE"
+    QWidget* pTF = nullptr;
+    QRadioButton* optTF[2] = {}; // "optTF(0)" "&True", "optTF(1)" "&False"
+    QWidget* pSAE = nullptr;
+    QPlainTextEdit* txtAns = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* cmdPrev = nullptr; // random codes
+    QLabel* lblRec = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QWidget* recNavigator = nullptr; // code "n": first, previous, next, last and a caption
+    QPushButton* recFirst = nullptr;
+    QPushButton* recPrevious = nullptr;
+    QPushButton* recNext = nullptr;
+    QPushButton* recLast = nullptr;
+    QLabel* recCaption = nullptr;
+    QPushButton* cmdPrevN = nullptr;
+    QPushButton* cmdNextN = nullptr;
+    QPushButton* cmdFinish = nullptr;
+    // Practice feedback; hidden until it is used.
+    QPushButton* cmdInfo = nullptr; // "&Hint"
+    QPlainTextEdit* txtNotes = nullptr;
+    QPlainTextEdit* txtCorrect = nullptr;
+    QLabel* imgLight[2] = {}; // green, red
+    QLabel* lblTime = nullptr;
+
+    // Commands
+    void nextQuestion();            // "&Next Question" in use
+    void previousQuestion();        // "&Previous" in use
+    void moveToPosition(int index); // record navigator (code "n")
+    void finish();                  // "&Finish"
+    void changeFont();              // "Change &Font"
+    void showFullPicture();         // double-click on the picture
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Practice feedback. The window calls these at their places; they do
+    // nothing yet.
+    // When a question is about to be shown: reset the wrong-answer count, the
+    // clock, the revealed answer, the hint box and the hint button.
+    virtual void practiceReset() {}
+    // Once the question is on the screen: start the clock, set the lights.
+    virtual void practiceStart() {}
+    // After a choice answer is recorded; `right` is its IsRight.
+    virtual void practiceAfterAnswer(bool right) { Q_UNUSED(right); }
+
+private:
+    void buildControls();
+    QWidget* buildMultiPanel();
+    QWidget* buildTrueFalsePanel();
+    QWidget* buildShortAnswerPanel();
+    void openTaking(const QString& selectedEntry, const QString& typedId,
+                    testing::UniformSource draw, std::chrono::milliseconds patience);
+    void setNavigation(bool byList);
+    // Leaves the shown question (its short answer) and shows the one at `index`.
+    void moveTo(int index, bool reportRcount);
+    void showQuestion(int index);
+    void leaveShortAnswer();
+    // Records the answer of a clicked option, then shows it as given.
+    void answered(QRadioButton* option);
+    void clearChoices();
+    void showPicture(const QString& path);
+    void closeTaking(int result);
+
+    ProgramState& m_state;
+    UserInteraction& m_ui;
+    std::optional<testing::Taking> m_taking;
+    QButtonGroup* m_corrGroup = nullptr;
+    QButtonGroup* m_tfGroup = nullptr;
+    int m_index = 0;
+    bool m_busy = false;
+    bool m_autoAdvance = false;
+    bool m_mayClose = false;
+    bool m_closeOnShow = false;
+    QString m_picture;
+};
+
+} // namespace tobrin

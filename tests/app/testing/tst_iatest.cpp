@@ -1,0 +1,340 @@
+// The test window driven headless: a whole taking, navigation, the Options
+// menu, keyboard answering and the ways the window may and may not close.
+#include "authoring/PictureViewers.h"
+#include "support/AppFixture.h"
+#include "support/TestingData.h"
+#include "testing/FileOptions.h"
+#include "testing/Iatest.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace tobrin;
+using namespace tobrin::testing;
+using test::TestingData;
+using test::text;
+using Answer = UserInteraction::Answer;
+
+namespace {
+
+// Hands out the given numbers in turn, then starts again.
+UniformSource fixed(QList<double> rs) {
+    auto i = std::make_shared<qsizetype>(0);
+    return [rs, i] { return rs.at((*i)++ % rs.size()); };
+}
+
+// A file with the test "Unit 1" (multiple choice B, true/false "false", a
+// graded short answer, multiple choice D) and a student "JS".
+struct TakingFixture : test::AppFixture {
+    QString bank = newBank();
+    Database results = Database::open(state.paths.resultsDb(), DbKind::Shared);
+
+    TakingFixture() {
+        Database db = questionbank::open(bank);
+        TestingData::question(db, 11, "mc", "B", {"Unit 1"});
+        TestingData::question(db, 12, "tf", "B", {"Unit 1"});
+        TestingData::question(db, 13, "sa", "", {"Unit 1"}, "[Paris][paris, france]");
+        TestingData::question(db, 14, "mc", "D", {"Unit 1"});
+        TestingData::question(db, 15, "", "", {"Unit 1"});
+        TestingData::student(results, "JS", "Smith", "Jonathan", "Q");
+        state.currentFile = bank;
+        state.testType = QStringLiteral("p");
+        state.randomMode = QStringLiteral("n");
+    }
+
+    // Response, IsRight and Answer of the question's response row(s) of the taking.
+    QStringList rows(qint64 dbq, int seq = 1) {
+        QSqlQuery q =
+            results.exec("SELECT Response, IsRight, Answer FROM response WHERE ID = 'js' AND "
+                         "TestName = 'Unit 1' AND TestSeq = ? AND DBQ = ? ORDER BY rowid",
+                         {seq, dbq});
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + "|" + q.value(1).toString() + "|" +
+                       q.value(2).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+class TestIatest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeTakingRecordsEachAnswerAsGiven() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        QVERIFY(w.opened());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Test: Unit 1    Student: js"));
+        QVERIFY(!w.cmdNextN->isHidden() && !w.recNavigator->isHidden());
+        QVERIFY(w.cmdNext->isHidden() && w.lblRec->isHidden() && w.cmdPrev->isHidden());
+        QCOMPARE(w.recCaption->text(), QStringLiteral("Rec# 1 of 5"));
+        QVERIFY(!w.pMulti->isHidden() && w.pTF->isHidden() && w.pSAE->isHidden());
+        QCOMPARE(w.txtQuestion->toPlainText(), QStringLiteral("Question 11"));
+        QCOMPARE(w.txtChoice[1]->toPlainText(), QStringLiteral("second"));
+        QCOMPARE(f.rows(11), QStringList{"||"}); // shown: a row, not yet answered
+
+        w.optCorr[1]->click();
+        QCOMPARE(f.rows(11), QStringList{"B|Y|"}); // in the database before the next step
+        w.optCorr[2]->click();
+        QCOMPARE(f.rows(11), QStringList{"C|N|"}); // the same row, rewritten
+
+        w.cmdNextN->click();
+        QVERIFY(w.pMulti->isHidden() && !w.pTF->isHidden());
+        QVERIFY(!w.optTF[0]->isChecked() && !w.optTF[1]->isChecked());
+        w.optTF[1]->click();
+        QCOMPARE(f.rows(12), QStringList{"B|Y|"});
+
+        // A short answer is graded and stored when the question is left; the
+        // line break is removed on Yes.
+        w.cmdNextN->click();
+        QVERIFY(!w.pSAE->isHidden());
+        w.txtAns->setPlainText("  paris, france\n");
+        f.ui.answer(Answer::Yes);
+        w.cmdNextN->click();
+        QCOMPARE(f.ui.messages(), QStringList{text(kControlCharQuestion)});
+        QCOMPARE(f.rows(13), QStringList{"T|Y|paris, france"});
+        QCOMPARE(w.recCaption->text(), QStringLiteral("Rec# 4 of 5"));
+        w.optCorr[0]->click();
+        QCOMPARE(f.rows(14), QStringList{"A|N|"});
+
+        // No answer panel for a question without a type; navigation goes on.
+        w.recLast->click();
+        QVERIFY(w.pMulti->isHidden() && w.pTF->isHidden() && w.pSAE->isHidden());
+        w.cmdNextN->click(); // at the end: nothing happens
+        QCOMPARE(w.currentIndex(), 5);
+
+        // Going back shows the stored answers.
+        w.recFirst->click();
+        QVERIFY(w.optCorr[2]->isChecked());
+        for (int i : {0, 1, 3, 4})
+            QVERIFY(!w.optCorr[i]->isChecked());
+        w.cmdPrevN->click(); // at the start: nothing happens
+        QCOMPARE(w.currentIndex(), 1);
+        w.recNext->click();
+        QVERIFY(w.optTF[1]->isChecked() && !w.optTF[0]->isChecked());
+        w.recNext->click();
+        QCOMPARE(w.txtAns->toPlainText(), QStringLiteral("paris, france"));
+        QCOMPARE(f.ui.messages().size(), 1); // unchanged answer: no second question
+
+        // Finish: 11 answered again (B, right), 12 and 13 right, 14 wrong, 15 unanswered.
+        w.recFirst->click();
+        w.optCorr[1]->click();
+        f.ui.clear();
+        f.ui.answer(Answer::Yes).answer(Answer::Ok);
+        w.show();
+        w.cmdFinish->click();
+        QCOMPARE(f.ui.messages(),
+                 (QStringList{text(kFinishQuestion),
+                              "Score = 60\nTotal Number of Questions = 5\nNumber of Correct "
+                              "Answers = 3"}));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+        QSqlQuery h = f.results.exec("SELECT nbrquest, nbrcorrect, score, filename, stuname, "
+                                     "typetest FROM test WHERE id = 'JS' AND testseq = 1");
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toInt(), 5);
+        QCOMPARE(h.value(1).toInt(), 3);
+        QCOMPARE(h.value(2).toDouble(), 60.0);
+        QCOMPARE(h.value(3).toString(), f.bank);
+        QCOMPARE(h.value(4).toString(), QStringLiteral("Smith, Jonath Q"));
+        QCOMPARE(h.value(5).toString(), QStringLiteral("Practice"));
+    }
+
+    void finishConfirmationAndScoreMessage_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("hideScore");
+        QTest::newRow("No: the test stays open") << false << false;
+        QTest::newRow("Yes: the score is shown") << true << false;
+        QTest::newRow("Yes with HideScore: no message") << true << true;
+    }
+
+    void finishConfirmationAndScoreMessage() {
+        QFETCH(bool, confirm);
+        QFETCH(bool, hideScore);
+        TakingFixture f;
+        f.state.hideScore = hideScore;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        w.cmdNextN->click();
+        w.cmdNextN->click();
+        w.txtAns->setPlainText("Paris"); // stored even when the student goes on
+        f.ui.answer(confirm ? Answer::Yes : Answer::No);
+        w.cmdFinish->click();
+        QCOMPARE(f.rows(13), QStringList{"T|Y|Paris"});
+        QCOMPARE(w.isVisible(), !confirm);
+        QCOMPARE(f.ui.messages().size(), confirm && !hideScore ? 2 : 1);
+        QSqlQuery h = f.results.exec("SELECT nbrquest, score FROM test WHERE id = 'JS'");
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).isNull() || h.value(0).toInt() == 0, !confirm);
+        if (confirm)
+            QCOMPARE(h.value(1).toDouble(), 20.0);
+    }
+
+    void randomCodesNavigateTheDrawnSequence() {
+        TakingFixture f;
+        f.state.randomMode = QStringLiteral("t");
+        f.state.drawCount = 3;
+        // Draws list positions 5, 4, 1 in that order.
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, fixed({0.9, 0.7, 0.0}));
+        QVERIFY(w.recNavigator->isHidden() && w.cmdNextN->isHidden());
+        QVERIFY(!w.cmdNext->isHidden() && !w.lblRec->isHidden());
+        QCOMPARE(w.lblRec->text(), QStringLiteral("1 of 3"));
+        w.cmdPrev->click(); // first: nothing happens
+        QCOMPARE(w.currentIndex(), 1);
+        w.cmdNext->click();
+        w.cmdNext->click();
+        QCOMPARE(w.lblRec->text(), QStringLiteral("3 of 3"));
+        QCOMPARE(w.txtQuestion->toPlainText(), QStringLiteral("Question 11"));
+        w.cmdNext->click();
+        QCOMPARE(w.currentIndex(), 3);
+        QSqlQuery q = f.results.exec("SELECT QNbr FROM response WHERE DBQ = 11");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // the list position, not the shown order
+        QVERIFY(f.ui.unscripted.isEmpty());
+    }
+
+    void optionsMenu() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        f.ui.chooseFont({"DejaVu Serif", 20});
+        w.mnuFont->trigger();
+        QCOMPARE(f.ui.calls.last().kind, test::ScriptedInteraction::Kind::Font);
+        QCOMPARE(w.txtQuestion->font().pointSize(), 20);
+        QCOMPARE(w.txtChoice[4]->font().family(), QStringLiteral("DejaVu Serif"));
+        f.ui.cancelFont();
+        w.mnuFont->trigger(); // Cancel: the values the dialog opened with
+        QCOMPARE(w.txtQuestion->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(w.txtChoice[0]->font().pointSize(), 8);
+
+        QVERIFY(!w.autoAdvance());
+        w.mnuAutoOn->trigger();
+        w.optCorr[1]->click();
+        QCOMPARE(w.currentIndex(), 2); // answered, then moved on
+        QCOMPARE(f.rows(11), QStringList{"B|Y|"});
+        w.mnuAutoOff->trigger();
+        w.optTF[0]->click();
+        QCOMPARE(w.currentIndex(), 2);
+        QVERIFY(!w.mnuAutoOn->isCheckable() && !w.mnuAutoOff->isCheckable());
+    }
+
+    void keyboardAnswersAndMoves() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // A mnemonic clicks its button a moment later (the button shows the press).
+        QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(w.optCorr[1]->isChecked());
+        QCOMPARE(f.rows(11), QStringList{"B|Y|"});
+        QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(w.currentIndex(), 2);
+        QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(f.rows(12), QStringList{"A|N|"});
+        QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(w.currentIndex(), 1);
+        // Every answer box can take the focus from the keyboard.
+        for (QPlainTextEdit* box : w.txtChoice)
+            QVERIFY(box->focusPolicy() & Qt::TabFocus);
+        QVERIFY(w.txtAns->focusPolicy() & Qt::TabFocus);
+        QVERIFY(w.txtAns->tabChangesFocus());
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (c->objectName().isEmpty() || c->objectName().startsWith("qt_") ||
+                c->inherits("QMenu") || c->inherits("QScrollBar"))
+                continue;
+            if (c->inherits("QAbstractButton") || c->inherits("QAbstractScrollArea") ||
+                c->objectName() == QLatin1String("Image1"))
+                QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+        }
+        QTest::keyClick(&w, Qt::Key_Escape); // does not leave the test
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.ui.lastMessage(), text(Iatest::kCloseRefused));
+    }
+
+    void pictureAndFullSize() {
+        TakingFixture f;
+        const QString picture = f.dirs.file("map.png");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(picture));
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] { db.exec("UPDATE Question SET PicName = ? WHERE DBQ = 11", {picture}); });
+        }
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(!w.Image1->pixmap().isNull());
+        QTest::mouseDClick(w.Image1, Qt::LeftButton);
+        auto* full = w.findChild<Frmwholetst*>();
+        QVERIFY(full);
+        QVERIFY(full->hasPicture());
+        QCOMPARE(full->picturePath(), picture);
+        full->cmdClose->click();
+        w.cmdNextN->click();
+        QVERIFY(w.Image1->pixmap().isNull()); // no picture: cleared
+    }
+
+    void closeBoxIsRefused() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.ui.messages(), QStringList{text(Iatest::kCloseRefused)});
+    }
+
+    void unknownStudentClosesTheWindow() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "nobody", f.ui);
+        QVERIFY(!w.opened());
+        QCOMPARE(f.ui.messages(), QStringList{text(kStudentNotFound) + "nobody"});
+        w.show();
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(f.results.scalar("SELECT count(*) FROM test").toInt(), 0);
+    }
+
+    void emptySetStaysOpenUntilFinish() {
+        TakingFixture f;
+        {
+            Database db = questionbank::open(f.bank);
+            TestingData::test(db, "Empty");
+        }
+        Iatest w(f.state, "Empty", "js", f.ui);
+        QVERIFY(w.opened());
+        QCOMPARE(f.ui.messages().size(), 1);
+        QVERIFY(f.ui.lastMessage().endsWith(text(kSetFailureSuffix)));
+        w.show();
+        w.cmdNextN->click(); // nothing to move to
+        f.ui.answer(Answer::Yes);
+        w.cmdFinish->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.ui.messages().size(), 3); // the failure of Finish is shown
+        QSqlQuery h = f.results.exec("SELECT nbrquest, score FROM test WHERE testname = 'Empty'");
+        QVERIFY(h.next());
+        QVERIFY(h.value(0).isNull() || h.value(0).toInt() == 0);
+        QVERIFY(h.value(1).isNull() || h.value(1).toDouble() == 0.0);
+    }
+
+    void eachTestRecordsUnderTheDefaultName() {
+        TakingFixture f;
+        f.state.randomMode = QStringLiteral("e");
+        f.state.drawCount = 1;
+        Iatest w(f.state, QLatin1String(kAutoGeneratedEntry), "js", f.ui);
+        QVERIFY(w.opened());
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Test: ") + kAutoGeneratedEntry + "    Student: js");
+        QCOMPARE(w.taking()->recordedTestName(), QStringLiteral("Random From Each Test"));
+        QCOMPARE(f.state.randomTestName, QStringLiteral("Random From Each Test"));
+        QCOMPARE(w.lblRec->text(), QStringLiteral("1 of 1"));
+    }
+};
+
+QTEST_MAIN(TestIatest)
+#include "tst_iatest.moc"
