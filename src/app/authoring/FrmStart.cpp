@@ -84,11 +84,17 @@ void FrmStart::enterAuthoring() {
 }
 
 void FrmStart::enterTesting() {
+    if (m_testing) {
+        m_testing->raise();
+        m_testing->activateWindow();
+        return;
+    }
     hide();
-    // The testing welcome window plugs in here; it brings this window back when
-    // it closes.
-    m_ui.inform(QString::fromLatin1(kTestingNotAvailable));
-    comeBack();
+    auto* welcome = new FrmTBIA(m_state, m_ui);
+    welcome->setAttribute(Qt::WA_DeleteOnClose);
+    connect(welcome, &FrmTBIA::closed, this, &FrmStart::comeBack);
+    m_testing = welcome;
+    welcome->show();
 }
 
 void FrmStart::comeBack() {

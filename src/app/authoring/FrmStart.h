@@ -4,6 +4,7 @@
 #include "authoring/StartPicture.h"
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
+#include "testing/FrmTBIA.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,6 @@ public:
 
     static constexpr const char* kNextScreenMessage =
         "When the next screen appears, select Open from the File Menu or the Toolbar";
-    static constexpr const char* kTestingNotAvailable = "The testing module is not available yet.";
 
     StartPicture* pctAuthoring = nullptr;
     StartPicture* pctTesting = nullptr;
@@ -30,6 +30,8 @@ public:
 
     // The main window while the authoring program runs, else null.
     Mditb* mainWindow() const { return m_main; }
+    // The testing welcome window while the testing module runs, else null.
+    FrmTBIA* testingWindow() const { return m_testing; }
 
     // Left picture: checks the instructor password, then opens the main window.
     void enterAuthoring();
@@ -49,6 +51,7 @@ private:
     ProgramState& m_state;
     UserInteraction& m_ui;
     QPointer<Mditb> m_main;
+    QPointer<FrmTBIA> m_testing;
 };
 
 } // namespace tobrin

@@ -12,6 +12,8 @@
 #include "authoring/SortForm.h"
 #include "common/HelpWindow.h"
 #include "support/AppFixture.h"
+#include "testing/FrmTBIA.h"
+#include "testing/Seltest.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -175,7 +177,20 @@ private slots:
         start.show();
         f.ui.clear();
         press(start.pctTesting);
-        QTRY_COMPARE(f.ui.messages(), QStringList{text(FrmStart::kTestingNotAvailable)});
+        QTRY_VERIFY(start.testingWindow());
+
+        // The testing welcome and selection windows.
+        FrmTBIA* welcome = start.testingWindow();
+        QCOMPARE(unnamedControls(welcome), QStringList{});
+        press(welcome->picTest);
+        QTRY_VERIFY(welcome->selectionWindow());
+        Seltest* sel = welcome->selectionWindow();
+        QCOMPARE(unnamedControls(sel), QStringList{});
+        QCOMPARE(accessibleName(sel->List1), QStringLiteral("Select a Test from the List Below"));
+        QCOMPARE(accessibleName(sel->txtID), QStringLiteral("Enter Your I.D."));
+        press(sel->txtID);
+        QTRY_VERIFY(sel->txtID->hasFocus());
+        welcome->close();
     }
 
     void escapeClosesSmallWindows_data() {

@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
+#include "testing/FrmTBIA.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,9 +67,16 @@ void TestFrmStart::authoringNeedsPasswordAndReturnsToStart() {
 void TestFrmStart::testingPictureComesBack() {
     Fixture f;
     QTest::mouseClick(f.start->pctTesting, Qt::LeftButton);
-    QCOMPARE(f.ui.messages(), QStringList{text(FrmStart::kTestingNotAvailable)});
-    QVERIFY(f.start->isVisible());
+    QPointer<FrmTBIA> welcome = f.start->testingWindow();
+    QVERIFY(welcome);
+    QVERIFY(welcome->isVisible());
+    QVERIFY(!f.start->isVisible());
     QVERIFY(!f.start->mainWindow());
+    QCOMPARE(f.ui.messages(), QStringList{});
+
+    welcome->close();
+    QVERIFY(f.start->isVisible());
+    QTRY_VERIFY(!welcome); // deleted once closed
 }
 
 void TestFrmStart::quitClosesProgram() {

@@ -1,0 +1,224 @@
+#include "testing/Seltest.h"
+
+#include "common/BusyCursor.h"
+#include "common/Centring.h"
+#include "common/EscapeKey.h"
+#include "common/ProgramIcon.h"
+
+#include "data/Database.h"
+#include "data/QuestionBank.h"
+#include "testing/FileOptions.h"
+#include "testing/ResultsStore.h"
+#include "testing/Taking.h"
+#include "testing/TakingQuestions.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace tobrin {
+
+namespace {
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+QLabel* plainLabel(const QString& caption, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state),
+      m_ui(ui) {
+    setObjectName(QStringLiteral("seltest"));
+    setWindowTitle(text(kCaption));
+    setWindowIcon(programIcon());
+    centreOnFirstShow(this);
+
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    menuBar->setAccessibleName(tr("Menu bar"));
+    // A menu title that acts when clicked.
+    mnuHelp = menuBar->addAction(tr("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    connect(mnuHelp, &QAction::triggered, this, &Seltest::helpRequested);
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &Seltest::helpRequested);
+
+    Label2 = plainLabel(text(kSteps), QStringLiteral("Label2"), this);
+    Label2->setWordWrap(true);
+
+    cmdOpen = new QPushButton(tr("&Open File"), this);
+    cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
+
+    Label1[0] =
+        plainLabel(tr("Select a Test from the List Below"), QStringLiteral("Label1(0)"), this);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(Label1[0]->text());
+    Label1[0]->setBuddy(List1);
+
+    Label1[1] = plainLabel(tr("Enter Your I.D."), QStringLiteral("Label1(1)"), this);
+    txtID = new QLineEdit(this);
+    txtID->setObjectName(QStringLiteral("txtID"));
+    txtID->setAccessibleName(Label1[1]->text());
+    Label1[1]->setBuddy(txtID);
+
+    optTestType[0] = new QRadioButton(tr("&Practice Test"), this);
+    optTestType[0]->setObjectName(QStringLiteral("optTestType(0)"));
+    optTestType[1] = new QRadioButton(tr("&Actual Exam"), this);
+    optTestType[1]->setObjectName(QStringLiteral("optTestType(1)"));
+
+    cmdQuit = new QPushButton(tr("&Quit"), this);
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    cmdBegin = new QPushButton(tr("&Begin"), this);
+    cmdBegin->setObjectName(QStringLiteral("cmdBegin"));
+
+    auto* types = new QVBoxLayout;
+    types->addWidget(optTestType[0]);
+    types->addWidget(optTestType[1]);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdBegin);
+    buttons->addWidget(cmdQuit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(Label2);
+    layout->addWidget(cmdOpen, 0, Qt::AlignLeft);
+    layout->addWidget(Label1[0]);
+    layout->addWidget(List1, 1);
+    layout->addWidget(Label1[1]);
+    layout->addWidget(txtID);
+    layout->addLayout(types);
+    layout->addLayout(buttons);
+
+    connect(cmdOpen, &QPushButton::clicked, this, &Seltest::openFile);
+    connect(cmdBegin, &QPushButton::clicked, this, &Seltest::begin);
+    connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
+    connect(optTestType[0], &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_state.testType = QStringLiteral("p");
+    });
+    connect(optTestType[1], &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_state.testType = QStringLiteral("e");
+    });
+    closeOnEscape(this, cmdQuit);
+
+    optTestType[0]->setChecked(true);
+    m_state.testType = QStringLiteral("p");
+    resize(420, 460);
+}
+
+QString Seltest::selectedEntry() const {
+    const QListWidgetItem* item = List1->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+QString Seltest::typedId() const {
+    return txtID->text();
+}
+
+void Seltest::say(const QString& message) {
+    m_ui.message(message);
+}
+
+void Seltest::openFile() {
+    const QString path =
+        m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kFileFilter)});
+    if (path.isEmpty())
+        return;
+    // Either letter case: the template shell's own name is lower-case here.
+    if (questionbank::isReservedName(path, questionbank::ReservedNameCase::Upper) ||
+        questionbank::isReservedName(path, questionbank::ReservedNameCase::Lower)) {
+        say(text(questionbank::kReservedNameMessage));
+        return;
+    }
+    m_state.currentFile = path;
+
+    BusyCursor busy;
+    try {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.lastModified().isValid())
+            throw DbError(QStringLiteral("Cannot read \"%1\": the file does not exist.").arg(path));
+        Database fopt = Database::open(m_state.paths.fileOptionsDb(), DbKind::Shared);
+        const testing::TestList list =
+            testing::loadTestingOptions(testing::findFileOptions(fopt, path), m_state);
+        busy.restore();
+        if (list.listsTests) {
+            fillTestList();
+        } else {
+            List1->clear();
+            List1->addItem(list.singleEntry);
+        }
+    } catch (const DbError& e) {
+        busy.restore();
+        say(e.message());
+    }
+}
+
+void Seltest::fillTestList() {
+    List1->clear();
+    QStringList names;
+    try {
+        Database bank = questionbank::open(m_state.currentFile);
+        names = testing::testNames(bank);
+    } catch (const DbError&) {
+        names.clear();
+    }
+    if (names.isEmpty()) {
+        say(text(kNoTests));
+        return;
+    }
+    List1->addItems(names);
+}
+
+void Seltest::begin() {
+    const QString entry = selectedEntry();
+    if (entry.trimmed().isEmpty()) {
+        say(text(kNoTestSelected));
+        return;
+    }
+    const QString id = typedId();
+    if (id.trimmed().isEmpty()) {
+        say(text(kNoStudentId));
+        return;
+    }
+    try {
+        bool found = false;
+        {
+            BusyCursor busy;
+            testing::ResultsStore results(m_state.paths.resultsDb());
+            found = results.findStudent(id).has_value();
+        }
+        if (!found) {
+            say(text(testing::kStudentNotFound) + id);
+            return;
+        }
+    } catch (const DbError& e) {
+        say(e.message());
+        return;
+    }
+    if (beginTaking)
+        beginTaking(*this);
+    else
+        m_ui.inform(text(kTestWindowNotAvailable));
+}
+
+} // namespace tobrin

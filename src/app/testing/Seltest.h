@@ -1,0 +1,73 @@
+#pragma once
+
+#include "data/ProgramState.h"
+#include "interaction/UserInteraction.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+
+namespace tobrin {
+
+// The test selection window: the student opens a question-bank file (which
+// loads its test administration options into the program state), picks a test,
+// types an identification, chooses practice or exam and begins.
+class Seltest : public QWidget {
+    Q_OBJECT
+public:
+    Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent = nullptr);
+
+    static constexpr const char* kCaption = "Tobrin:  Select Test";
+    static constexpr const char* kSteps = "1)  Open a File    2)  Select a Test 3)  Enter I.D.     "
+                                          "4)  Sel Type Test 5)  Begin";
+    static constexpr const char* kOpenTitle = "Open File";
+    static constexpr const char* kFileFilter = "TB Test files (*.tbd)";
+    static constexpr const char* kNoTests = "There are no tests in this file";
+    static constexpr const char* kNoTestSelected =
+        "No Test has been selected, please select a test";
+    static constexpr const char* kNoStudentId = "No Student ID has been entered";
+    static constexpr const char* kTestWindowNotAvailable = "The test window is not available yet.";
+
+    QLabel* Label2 = nullptr;
+    QPushButton* cmdOpen = nullptr;
+    std::array<QLabel*, 2> Label1{};
+    QListWidget* List1 = nullptr;
+    QLineEdit* txtID = nullptr;
+    std::array<QRadioButton*, 2> optTestType{};
+    QPushButton* cmdQuit = nullptr;
+    QPushButton* cmdBegin = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QAction* mnuHelp = nullptr;
+
+    // What the test window reads of this window.
+    QString selectedEntry() const;
+    QString typedId() const;
+
+    // Called by Begin once the student is found: opens the test window (modal)
+    // over this one. Without it, Begin says the test window is not available.
+    std::function<void(Seltest&)> beginTaking;
+
+    void openFile();
+    void begin();
+
+signals:
+    void helpRequested();
+
+private:
+    void fillTestList();
+    void say(const QString& text);
+
+    ProgramState& m_state;
+    UserInteraction& m_ui;
+};
+
+} // namespace tobrin
