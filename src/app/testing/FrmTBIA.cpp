@@ -8,6 +8,7 @@
 
 #include "authoring/PasswordGate.h"
 #include "authoring/StartPicture.h"
+#include "testing/Iatest.h"
 #include "testing/Seltest.h"
 
 #include <QCloseEvent>
@@ -96,6 +97,14 @@ FrmTBIA::FrmTBIA(ProgramState& state, UserInteraction& ui, QWidget* parent)
     layout->setSpacing(24);
     layout->addWidget(picLarge);
     layout->addLayout(right);
+
+    // Begin opens the test window over the selection window, which keeps its
+    // list, identification and choices for the next taking.
+    beginTaking = [this](Seltest& sel) {
+        auto* test = new Iatest(m_state, sel.selectedEntry(), sel.typedId(), m_ui, &sel);
+        test->setAttribute(Qt::WA_DeleteOnClose);
+        test->open();
+    };
 
     connect(cmdTest, &QPushButton::clicked, this, &FrmTBIA::takeTests);
     connect(picTest, &QToolButton::clicked, this, &FrmTBIA::takeTests);

@@ -42,7 +42,8 @@ public:
     Seltest* selectionWindow() const { return m_seltest; }
     HelpWindow* helpWindow() const { return m_help; }
 
-    // Handed to every selection window this window opens: starts a taking.
+    // Handed to every selection window this window opens: starts a taking (by
+    // default the test window opens over the selection window).
     std::function<void(Seltest&)> beginTaking;
 
     void takeTests();

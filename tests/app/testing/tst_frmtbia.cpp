@@ -1,10 +1,15 @@
 #include "authoring/PasswordGate.h"
 #include "common/HelpWindow.h"
 #include "data/InstructorPassword.h"
+#include "data/QuestionBank.h"
 #include "support/AppFixture.h"
+#include "support/TestingData.h"
 #include "testing/FrmTBIA.h"
+#include "testing/Iatest.h"
 #include "testing/Seltest.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -45,6 +50,7 @@ private slots:
     void instructorUtilitiesNeedPassword_data();
     void instructorUtilitiesNeedPassword();
     void takeTestsOpensOneSelectionWindow();
+    void beginOpensTheTestWindowOverTheSelection();
     void helpShowsTestingPages();
     void quitAndEscapeSayClosed_data();
     void quitAndEscapeSayClosed();
@@ -88,6 +94,36 @@ void TestFrmTBIA::instructorUtilitiesNeedPassword() {
     QCOMPARE(f.ui.messages(), QStringList{text(FrmTBIA::kUtilitiesNotAvailable)});
     QVERIFY(f.ui.unscripted.isEmpty());
     QVERIFY(f.w->isVisible());
+}
+
+void TestFrmTBIA::beginOpensTheTestWindowOverTheSelection() {
+    Fixture f;
+    const QString path = f.newBank(QStringLiteral("quiz.tbd"));
+    {
+        Database bank = questionbank::open(path);
+        test::TestingData::question(bank, 1, QStringLiteral("mc"), QStringLiteral("A"),
+                                    {QStringLiteral("Unit 1")});
+        Database results = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+        test::TestingData::student(results, QStringLiteral("s1"), QStringLiteral("Smith"));
+    }
+    f.w->cmdTest->click();
+    Seltest* sel = f.w->selectionWindow();
+    QVERIFY(sel);
+    f.ui.chooseOpen(path);
+    sel->cmdOpen->click();
+    sel->List1->setCurrentRow(0);
+    sel->txtID->setText(QStringLiteral("S1"));
+    sel->cmdBegin->click();
+
+    auto* taking = sel->findChild<Iatest*>();
+    QVERIFY(taking);
+    QVERIFY(taking->opened());
+    QTRY_VERIFY(taking->isVisible());
+    QVERIFY(taking->isModal());
+    // The selection window stays, with its choices, for the next taking.
+    QCOMPARE(sel->txtID->text(), QStringLiteral("S1"));
+    Database results = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+    QCOMPARE(results.scalar(QStringLiteral("SELECT count(*) FROM test")).toInt(), 1);
 }
 
 void TestFrmTBIA::takeTestsOpensOneSelectionWindow() {
