@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "data/ProgramState.h"
 #include "data/QuestionBank.h"
+#include "exams/TestCatalogue.h"
 #include "testing/FileOptions.h"
 #include "testing/Taking.h"
 
@@ -78,7 +79,7 @@ QString selectTest(ProgramState& state, const QString& file, const QString& test
         return options.singleEntry;
     }
     Database bank = questionbank::open(path);
-    const QStringList tests = testNames(bank);
+    const QStringList tests = exams::testNames(bank);
     if (tests.isEmpty())
         throw Refusal{QStringLiteral("There are no tests in this file")};
     for (const QString& name : tests)

@@ -7,6 +7,7 @@
 
 #include "data/Database.h"
 #include "data/QuestionBank.h"
+#include "exams/TestCatalogue.h"
 #include "testing/FileOptions.h"
 #include "testing/ResultsStore.h"
 #include "testing/Taking.h"
@@ -178,7 +179,7 @@ void Seltest::fillTestList() {
     QStringList names;
     try {
         Database bank = questionbank::open(m_state.currentFile);
-        names = testing::testNames(bank);
+        names = exams::testNames(bank);
     } catch (const DbError&) {
         names.clear();
     }

@@ -95,14 +95,6 @@ TakingQuestions buildOne(Database& bank, const QString& mode, int drawCount,
 
 } // namespace
 
-QStringList testNames(Database& bank) {
-    QSqlQuery q = bank.exec(QStringLiteral("SELECT Testname FROM Test ORDER BY rowid"));
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 TakingQuestions buildTakingQuestions(Database& bank, const QString& randomMode, int drawCount,
                                      const QString& selectedTest, const UniformSource& draw) {
     const bool each = randomMode == QLatin1String("e");

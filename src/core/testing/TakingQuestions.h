@@ -34,7 +34,4 @@ inline constexpr const char* kSetFailureSuffixEach =
 TakingQuestions buildTakingQuestions(Database& bank, const QString& randomMode, int drawCount,
                                      const QString& selectedTest, const UniformSource& draw);
 
-// The tests of a file in the order they were added.
-QStringList testNames(Database& bank);
-
 } // namespace tobrin::testing
