@@ -2,7 +2,7 @@
 
 #include "data/DbError.h"
 #include "fileutil/RegularFile.h"
-#include "fileutil/TextCodec.h"
+#include "formats/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "data/RecentFiles.h"
 
-#include "fileutil/IniFile.h"
+#include "formats/IniFile.h"
 
 namespace tobrin {
 

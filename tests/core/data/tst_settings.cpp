@@ -2,8 +2,8 @@
 #include "data/InstructorPassword.h"
 #include "data/PrefsRecord.h"
 #include "data/RecentFiles.h"
-#include "fileutil/IniFile.h"
-#include "fileutil/TextCodec.h"
+#include "formats/IniFile.h"
+#include "formats/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

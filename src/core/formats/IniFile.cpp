@@ -1,8 +1,8 @@
-#include "fileutil/IniFile.h"
+#include "formats/IniFile.h"
 
 #include "data/DbError.h"
 #include "fileutil/RegularFile.h"
-#include "fileutil/TextCodec.h"
+#include "formats/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

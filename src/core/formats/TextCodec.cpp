@@ -1,4 +1,4 @@
-#include "fileutil/TextCodec.h"
+#include "formats/TextCodec.h"
 
 #include <QStringDecoder>
 
