@@ -1,0 +1,70 @@
+#include "results/TestStatistics.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tobrin::results {
+
+namespace {
+
+double roundTwo(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
+
+void finish(TestStatistics& s) {
+    if (s.timesTaken > 0)
+        s.mean = roundTwo(s.total / s.timesTaken);
+}
+
+} // namespace
+
+TestStatistics TestStatistics::fromScores(const QVariantList& scores) {
+    TestStatistics s;
+    for (const QVariant& score : scores) {
+        ++s.timesTaken;
+        if (score.isNull() || (score.typeId() == QMetaType::QString && score.toString().isEmpty()))
+            continue;
+        const double value = score.toDouble();
+        s.total += value;
+        s.minimum = std::min(s.minimum, value);
+        s.maximum = std::max(s.maximum, value);
+    }
+    finish(s);
+    return s;
+}
+
+TestStatistics TestStatistics::ofTest(Database& results, const QString& testName) {
+    // One pass in the engine over the test-name index: the count of every
+    // taking, and the sum, least and greatest of the scores present.
+    QSqlQuery q = results.exec(QStringLiteral("SELECT count(*), total(score), min(score), "
+                                              "max(score) FROM test WHERE testname = ?"),
+                               {testName});
+    TestStatistics s;
+    if (q.next()) {
+        s.timesTaken = q.value(0).toInt();
+        s.total = q.value(1).toDouble();
+        if (!q.value(2).isNull())
+            s.minimum = std::min(s.minimum, q.value(2).toDouble());
+        if (!q.value(3).isNull())
+            s.maximum = std::max(s.maximum, q.value(3).toDouble());
+    }
+    finish(s);
+    return s;
+}
+
+QString plainNumber(double value, bool leadingBlank) {
+    QString text = QString::number(roundTwo(value), 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    if (leadingBlank && !text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char(' '));
+    return text;
+}
+
+} // namespace tobrin::results
