@@ -1,5 +1,7 @@
 #include "authoring/Mditb.h"
 
+#include "common/WindowOpeners.h"
+
 #include "authoring/FrmEdit.h"
 #include "authoring/Frmopts.h"
 #include "authoring/PasswordGate.h"
@@ -611,12 +613,12 @@ void Mditb::closePrintTest() {
 }
 
 void Mditb::showImport() {
-    notAvailable(QStringLiteral("The import window"));
+    openImportWindow(m_state, m_ui, this);
 }
 
 void Mditb::showBackup(bool modal) {
-    Q_UNUSED(modal); // the back-up window opens modal from the menu, modeless from the toolbar
-    notAvailable(QStringLiteral("The back-up window"));
+    // Modal from the menu, modeless from the toolbar.
+    openBackupWindow(m_state, m_ui, this, modal);
 }
 
 void Mditb::showPreferences() {

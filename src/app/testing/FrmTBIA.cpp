@@ -1,5 +1,7 @@
 #include "testing/FrmTBIA.h"
 
+#include "common/WindowOpeners.h"
+
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/EscapeKey.h"
@@ -136,7 +138,7 @@ void FrmTBIA::takeTests() {
 void FrmTBIA::instructorUtilities() {
     if (!PasswordGate(m_ui, m_state.paths).enter())
         return;
-    m_ui.inform(QString::fromLatin1(kUtilitiesNotAvailable));
+    openInstructorUtilities(m_state, m_ui, this);
 }
 
 void FrmTBIA::showHelp() {

@@ -26,8 +26,6 @@ public:
 
     // 26 leading blanks, as the window has always been captioned.
     static constexpr const char* kCaption = "                          Tobrin: Test - Welcome";
-    static constexpr const char* kUtilitiesNotAvailable =
-        "The instructor utilities are not available yet.";
 
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdInstructor = nullptr;

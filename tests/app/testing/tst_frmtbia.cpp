@@ -91,7 +91,8 @@ void TestFrmTBIA::instructorUtilitiesNeedPassword() {
     f.ui.clear();
     f.ui.type(QStringLiteral("chalk"));
     QTest::mouseClick(f.control(via), Qt::LeftButton);
-    QCOMPARE(f.ui.messages(), QStringList{text(FrmTBIA::kUtilitiesNotAvailable)});
+    QCOMPARE(f.ui.messages(),
+             QStringList{QStringLiteral("The instructor utilities are not available yet.")});
     QVERIFY(f.ui.unscripted.isEmpty());
     QVERIFY(f.w->isVisible());
 }
