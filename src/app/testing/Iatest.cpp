@@ -9,7 +9,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QColor>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,8 +79,9 @@ protected:
 
 Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString& typedId,
                UserInteraction& ui, QWidget* parent, testing::UniformSource draw,
-               std::chrono::milliseconds patience)
-    : QDialog(parent), m_state(state), m_ui(ui) {
+               std::chrono::milliseconds patience, testing::PracticeClock clock)
+    : QDialog(parent), m_state(state), m_ui(ui),
+      m_practice(testing::PracticeSettings::from(state), std::move(clock)) {
     setObjectName(QStringLiteral("iatest"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -193,18 +193,36 @@ void Iatest::buildControls() {
     txtCorrect = readOnlyBox(QStringLiteral("txtCorrect"), QStringLiteral("Correct answer"), this);
     txtCorrect->setMaximumHeight(txtCorrect->fontMetrics().lineSpacing() * 2 + 12);
     txtNotes->setMaximumHeight(txtNotes->fontMetrics().lineSpacing() * 4 + 12);
+    // Each light carries a mark and a word as well as its colour, so that it
+    // reads the same to a student who cannot tell red from green.
     const QString lights[2] = {QStringLiteral("Right"), QStringLiteral("Wrong")};
-    const QColor colours[2] = {QColor(Qt::green), QColor(Qt::red)};
+    const QString marks[2] = {QStringLiteral("\u2714 Right"), QStringLiteral("\u2718 Wrong")};
+    const char* const styles[2] = {"color: black; background-color: #3cd33c;",
+                                   "color: white; background-color: #d42020;"};
     for (int i = 0; i < 2; ++i) {
-        imgLight[i] = new QLabel(this);
-        imgLight[i]->setObjectName(QStringLiteral("imgLight(%1)").arg(i));
-        imgLight[i]->setAccessibleName(lights[i]);
-        imgLight[i]->setFixedSize(24, 24);
-        imgLight[i]->setStyleSheet(
-            QStringLiteral("background-color: %1; border-radius: 12px;").arg(colours[i].name()));
+        imgLight[i] = plainLabel(QStringLiteral("imgLight(%1)").arg(i), marks[i], lights[i], this);
+        imgLight[i]->setAlignment(Qt::AlignCenter);
+        imgLight[i]->setStyleSheet(QLatin1String(styles[i]) +
+                                   QStringLiteral("font-weight: bold; border-radius: 6px; "
+                                                  "padding: 4px 10px;"));
     }
-    lblTime = plainLabel(QStringLiteral("lblTime"), QStringLiteral("Timer"),
+    lblTime = plainLabel(QStringLiteral("lblTime"), QString::fromLatin1(testing::kTimerCaption),
                          QStringLiteral("Timer"), this);
+    // Readable at a glance: large white figures on a dark ground.
+    QFont timeFont = lblTime->font();
+    timeFont.setPointSize(std::max(timeFont.pointSize(), kReadablePointSize) + 8);
+    timeFont.setBold(true);
+    lblTime->setFont(timeFont);
+    lblTime->setAlignment(Qt::AlignCenter);
+    lblTime->setStyleSheet(QStringLiteral(
+        "color: white; background-color: #1e1e1e; border-radius: 6px; padding: 2px 10px;"));
+    lblTime->setMinimumWidth(lblTime->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+                             20);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("tmrClock"));
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &Iatest::clockTick);
+    connect(cmdInfo, &QPushButton::clicked, this, &Iatest::showHint);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdInfo, txtNotes, txtCorrect, imgLight[0],
                                                       imgLight[1], lblTime})
         w->hide();
@@ -519,8 +537,56 @@ void Iatest::finish() {
 }
 
 void Iatest::closeTaking(int result) {
+    m_clockTimer->stop();
     m_mayClose = true;
     done(result);
+}
+
+void Iatest::practiceReset() {
+    m_practice.reset();
+    showPractice();
+}
+
+void Iatest::practiceStart() {
+    const testing::ShownQuestion& shown = m_taking->current();
+    m_practice.questionShown({shown.question.correct, shown.question.notes, shown.question.refCode,
+                              shown.response.isRight});
+    showPractice();
+}
+
+void Iatest::practiceAfterAnswer(bool right) {
+    m_practice.choiceAnswered(right);
+    showPractice();
+}
+
+void Iatest::showHint() {
+    m_practice.hintPressed();
+    showPractice();
+}
+
+void Iatest::clockTick() {
+    m_practice.tick();
+    showPractice();
+}
+
+void Iatest::showPractice() {
+    using Light = testing::PracticeFeedback::Light;
+    const testing::PracticeFeedback& p = m_practice;
+    cmdInfo->setVisible(p.hintButtonShown());
+    if (p.notesShown())
+        txtNotes->setPlainText(p.notesText());
+    txtNotes->setVisible(p.notesShown());
+    if (p.correctShown())
+        txtCorrect->setPlainText(p.correctText());
+    txtCorrect->setVisible(p.correctShown());
+    imgLight[0]->setVisible(p.light() == Light::Right);
+    imgLight[1]->setVisible(p.light() == Light::Wrong);
+    lblTime->setText(p.timeText());
+    lblTime->setVisible(p.timeShown());
+    if (!p.clockRunning())
+        m_clockTimer->stop();
+    else if (!m_clockTimer->isActive())
+        m_clockTimer->start();
 }
 
 void Iatest::changeFont() {

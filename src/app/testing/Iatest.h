@@ -2,6 +2,7 @@
 
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
+#include "testing/PracticeFeedback.h"
 #include "testing/Taking.h"
 
 #include <QDialog>
@@ -17,25 +18,29 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
+class QTimer;
 class QWidget;
 
 namespace tobrin {
 
 // The test window: one student takes one question set. The window only shows
 // and forwards; `testing::Taking` opens the taking, finds and writes the
-// response rows, grades and scores. Every answer is committed before the
-// window shows it as given.
+// response rows, grades and scores; `testing::PracticeFeedback` decides what
+// practice help shows. Every answer is committed before the window shows it as
+// given.
 class Iatest : public QDialog {
     Q_OBJECT
 public:
     // `selectedEntry` is the entry chosen in the selection window's test list,
     // `typedId` the identification the student typed. Opening happens here:
     // when the taking cannot be opened (no such student) the message is shown
-    // and the window closes as soon as it is shown; `opened()` tells.
+    // and the window closes as soon as it is shown; `opened()` tells. The
+    // practice clock is read through `clock`.
     Iatest(ProgramState& state, const QString& selectedEntry, const QString& typedId,
            UserInteraction& ui, QWidget* parent = nullptr,
            testing::UniformSource draw = testing::clockSeededSource(),
-           std::chrono::milliseconds patience = testing::ResultsStore::kDefaultPatience);
+           std::chrono::milliseconds patience = testing::ResultsStore::kDefaultPatience,
+           testing::PracticeClock clock = testing::steadyClock());
 
     static constexpr const char* kCloseRefused = "Please Exit with the Finish button";
     static constexpr const char* kSaeLabel = "Enter answer in the space below:";
@@ -45,6 +50,9 @@ public:
     const testing::Taking* taking() const { return m_taking ? &*m_taking : nullptr; }
     int currentIndex() const { return m_index; }
     bool autoAdvance() const { return m_autoAdvance; }
+    const testing::PracticeFeedback& practice() const { return m_practice; }
+    // The one-second timer of the practice clock.
+    QTimer* clockTimer() const { return m_clockTimer; }
 
     // Controls; each one's objectName is its member name.
     QMenuBar* menuBar = nullptr;
@@ -77,7 +85,7 @@ public:
     QPushButton* cmdInfo = nullptr; // "&Hint"
     QPlainTextEdit* txtNotes = nullptr;
     QPlainTextEdit* txtCorrect = nullptr;
-    QLabel* imgLight[2] = {}; // green, red
+    QLabel* imgLight[2] = {}; // green "Right", red "Wrong"
     QLabel* lblTime = nullptr;
 
     // Commands
@@ -87,6 +95,8 @@ public:
     void finish();                  // "&Finish"
     void changeFont();              // "Change &Font"
     void showFullPicture();         // double-click on the picture
+    void showHint();                // "&Hint"
+    void clockTick();               // a tick of the one-second timer
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,17 +104,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Practice feedback. The window calls these at their places; they do
-    // nothing yet.
+private:
+    // Practice feedback, at its places in showing and answering.
     // When a question is about to be shown: reset the wrong-answer count, the
     // clock, the revealed answer, the hint box and the hint button.
-    virtual void practiceReset() {}
+    void practiceReset();
     // Once the question is on the screen: start the clock, set the lights.
-    virtual void practiceStart() {}
+    void practiceStart();
     // After a choice answer is recorded; `right` is its IsRight.
-    virtual void practiceAfterAnswer(bool right) { Q_UNUSED(right); }
+    void practiceAfterAnswer(bool right);
+    // Shows what the practice feedback says and runs the timer as it says.
+    void showPractice();
 
-private:
     void buildControls();
     QWidget* buildMultiPanel();
     QWidget* buildTrueFalsePanel();
@@ -125,6 +136,8 @@ private:
     ProgramState& m_state;
     UserInteraction& m_ui;
     std::optional<testing::Taking> m_taking;
+    testing::PracticeFeedback m_practice;
+    QTimer* m_clockTimer = nullptr;
     QButtonGroup* m_corrGroup = nullptr;
     QButtonGroup* m_tfGroup = nullptr;
     int m_index = 0;

@@ -1,11 +1,13 @@
 #include "common/WindowOpeners.h"
 
-#include "interaction/UserInteraction.h"
+#include "testing/FrmPTOpt.h"
 
 namespace tobrin {
 
-void openOptionsWindow(ProgramState&, UserInteraction& ui, QWidget*) {
-    ui.inform(QStringLiteral("The test administration options are not available yet."));
+void openOptionsWindow(ProgramState& state, UserInteraction& ui, QWidget* parent) {
+    auto* window = new FrmPTOpt(state, ui, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
 }
 
 } // namespace tobrin

@@ -1,7 +1,9 @@
 // The test window driven headless: a whole taking, navigation, the Options
-// menu, keyboard answering and the ways the window may and may not close.
+// menu, keyboard answering, practice feedback on a clock the test moves, and
+// the ways the window may and may not close.
 #include "authoring/PictureViewers.h"
 #include "support/AppFixture.h"
+#include "support/ManualClock.h"
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
 #include "testing/Iatest.h"
@@ -13,10 +15,12 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tobrin;
 using namespace tobrin::testing;
+using test::ManualClock;
 using test::TestingData;
 using test::text;
 using Answer = UserInteraction::Answer;
@@ -320,6 +324,113 @@ private slots:
         QVERIFY(h.next());
         QVERIFY(h.value(0).isNull() || h.value(0).toInt() == 0);
         QVERIFY(h.value(1).isNull() || h.value(1).toDouble() == 0.0);
+    }
+
+    // RevealSeconds 10 on the window's own timer: the answer shows at 10 s; a
+    // right answer at 5 s stops the clock; another question starts it again.
+    void practiceClockRevealsAndStops() {
+        TakingFixture f;
+        f.state.revealSeconds = 10;
+        ManualClock t;
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
+                 ResultsStore::kDefaultPatience, t.clock());
+        QVERIFY(!w.lblTime->isHidden() && w.clockTimer()->isActive());
+        QCOMPARE(w.lblTime->text(), QStringLiteral("Timer"));
+        w.optCorr[0]->click(); // wrong: the clock runs on
+        t.advance(10'000);
+        w.clockTick();
+        QCOMPARE(w.lblTime->text(), QStringLiteral("10"));
+        QVERIFY(!w.txtCorrect->isHidden());
+        QCOMPARE(w.txtCorrect->toPlainText(), QStringLiteral("The Correct Answer Is:  B"));
+        QVERIFY(!w.clockTimer()->isActive());
+
+        w.cmdNextN->click();
+        QVERIFY(w.txtCorrect->isHidden() && w.clockTimer()->isActive());
+        QCOMPARE(w.lblTime->text(), QStringLiteral("Timer"));
+        t.advance(5'000);
+        w.clockTick();
+        w.optTF[1]->click(); // right at 5 s
+        QVERIFY(!w.clockTimer()->isActive());
+        t.advance(60'000);
+        w.clockTick();
+        QVERIFY(w.txtCorrect->isHidden());
+        QCOMPARE(w.lblTime->text(), QStringLiteral("5"));
+    }
+
+    // RevealAttempts 99: a light after each answer, the stored one on return,
+    // none on an unanswered question. Each light also says what it means.
+    void practiceLights() {
+        TakingFixture f;
+        f.state.revealAttempts = 99;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        // 0 green, 1 red, -1 none, 2 both (never right).
+        auto lit = [&w] {
+            const bool green = !w.imgLight[0]->isHidden();
+            const bool red = !w.imgLight[1]->isHidden();
+            return green && red ? 2 : green ? 0 : red ? 1 : -1;
+        };
+        QCOMPARE(lit(), -1);
+        w.optCorr[0]->click();
+        QCOMPARE(lit(), 1);
+        w.optCorr[1]->click();
+        QCOMPARE(lit(), 0);
+        w.cmdNextN->click();
+        QCOMPARE(lit(), -1);
+        w.optTF[0]->click();
+        QCOMPARE(lit(), 1);
+        w.cmdPrevN->click();
+        QCOMPARE(lit(), 0);
+        w.cmdNextN->click();
+        QCOMPARE(lit(), 1);
+        QVERIFY(w.txtCorrect->isHidden());
+        QVERIFY(w.imgLight[0]->text().contains("Right"));
+        QVERIFY(w.imgLight[1]->text().contains("Wrong"));
+    }
+
+    void practiceHint() {
+        TakingFixture f;
+        f.state.showHints = true;
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] {
+                db.exec("UPDATE Question SET Notes = 'Think of the second' WHERE DBQ = 11");
+                db.exec("UPDATE Question SET RefCode = 'p. 12' WHERE DBQ = 12");
+            });
+        }
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        QVERIFY(!w.cmdInfo->isHidden() && w.txtNotes->isHidden());
+        w.cmdInfo->click();
+        QVERIFY(!w.txtNotes->isHidden());
+        QCOMPARE(w.txtNotes->toPlainText(), QStringLiteral("Think of the second"));
+        w.optCorr[0]->click();
+        QVERIFY(!w.txtNotes->isHidden()); // stays until another question
+        w.cmdNextN->click();
+        QVERIFY(w.cmdInfo->isHidden() && w.txtNotes->isHidden()); // a reference, no notes
+        w.cmdPrevN->click();
+        QVERIFY(!w.cmdInfo->isHidden() && w.txtNotes->isHidden());
+    }
+
+    void examShowsNoPracticeHelp() {
+        TakingFixture f;
+        f.state.testType = QStringLiteral("e");
+        f.state.revealSeconds = 10;
+        f.state.revealAttempts = 1;
+        f.state.showHints = true;
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] { db.exec("UPDATE Question SET Notes = 'Think' WHERE DBQ = 11"); });
+        }
+        ManualClock t;
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
+                 ResultsStore::kDefaultPatience, t.clock());
+        for (int i : {0, 2, 3})
+            w.optCorr[i]->click();
+        t.advance(60'000);
+        w.clockTick();
+        QVERIFY(!w.clockTimer()->isActive());
+        for (QWidget* c : std::initializer_list<QWidget*>{w.cmdInfo, w.txtNotes, w.txtCorrect,
+                                                          w.imgLight[0], w.imgLight[1], w.lblTime})
+            QVERIFY2(c->isHidden(), qPrintable(c->objectName()));
     }
 
     void eachTestRecordsUnderTheDefaultName() {

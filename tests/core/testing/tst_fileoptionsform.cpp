@@ -1,0 +1,165 @@
+// The rules of the test administration options window without the window:
+// getting a file's options and the checks and field rules of saving them.
+#include "data/DbError.h"
+#include "support/TestDirs.h"
+#include "testing/FileOptionsForm.h"
+
+#include <QtTest>
+
+using namespace tobrin;
+using namespace tobrin::testing;
+using Form = FileOptionsForm;
+
+Q_DECLARE_METATYPE(tobrin::testing::FileOptionsForm)
+Q_DECLARE_METATYPE(std::optional<tobrin::testing::SaveVerdict>)
+
+namespace {
+
+const QString kBank = QStringLiteral("/srv/tests/Biology.tbd");
+
+struct Fixture {
+    test::TempAppDirs dirs;
+    std::optional<Database> fopt;
+
+    Fixture() {
+        bootstrapAppDirectory(dirs.paths);
+        fopt.emplace(Database::open(dirs.paths.fileOptionsDb(), DbKind::Shared));
+    }
+
+    // The stored fields as "SSeconds|nbrSec|NAttempts|nbrAtt|SHints|SScore|
+    // RanOpt|SelNbr|RanFileName|RanEachName"; empty without a row.
+    QString stored(const QString& path = kBank) {
+        const auto row = findFileOptions(*fopt, path);
+        if (!row)
+            return {};
+        auto flag = [](bool b) { return QString::number(b ? 1 : 0); };
+        return QStringList{flag(row->sSeconds),         row->nbrSec.toString(),
+                           flag(row->nAttempts),        row->nbrAtt.toString(),
+                           flag(row->sHints),           flag(row->sScore),
+                           row->ranOpt.toString(),      row->selNbr.toString(),
+                           row->ranFileName.toString(), row->ranEachName.toString()}
+            .join(QLatin1Char('|'));
+    }
+};
+
+Form form(int practice, const QString& seconds, const QString& attempts, int random,
+          const std::array<QString, 3>& counts = {}) {
+    Form f;
+    f.file = kBank;
+    f.practice = practice;
+    f.revealBoxes = {seconds, attempts};
+    f.random = random;
+    f.countBoxes = counts;
+    return f;
+}
+
+} // namespace
+
+class TestFileOptionsForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void getAddsTheRowOnceAndShowsIt() {
+        Fixture f;
+        QCOMPARE(f.stored(), QString());
+        const Form fresh = getFileOptions(*f.fopt, kBank);
+        QCOMPARE(fresh.file, kBank);
+        QCOMPARE(fresh.practice, int(Form::NoReveal));
+        QCOMPARE(fresh.random, int(Form::NoRandom));
+        QCOMPARE(f.stored(), QStringLiteral("0||0||0|0||||")); // only FName
+
+        Form all = form(Form::Attempts, "12", "99", Form::FromEachTest, {"", "", "7"});
+        all.hints = true;
+        all.hideScore = true;
+        all.ranFileName = "Whole file";
+        all.ranEachName = "Each one";
+        QCOMPARE(saveFileOptionsForm(*f.fopt, all), SaveVerdict::Saved);
+        const Form back = getFileOptions(*f.fopt, kBank);
+        QCOMPARE(back.practice, all.practice);
+        QCOMPARE(back.revealBoxes, all.revealBoxes);
+        QCOMPARE(back.hints, true);
+        QCOMPARE(back.hideScore, true);
+        QCOMPARE(back.random, all.random);
+        QCOMPARE(back.countBoxes, all.countBoxes); // only the chosen option's box
+        QCOMPARE(back.ranFileName, all.ranFileName);
+        QCOMPARE(back.ranEachName, all.ranEachName);
+        QCOMPARE(f.fopt->scalar("SELECT count(*) FROM FileOpts").toInt(), 1);
+    }
+
+    // Saves run in order on a file that was got (or, without a file, on
+    // nothing); the last one's verdict and what is stored afterwards.
+    void saveRules_data() {
+        QTest::addColumn<bool>("got");
+        QTest::addColumn<QList<Form>>("saves");
+        // Of the last save; none when it fails.
+        QTest::addColumn<std::optional<SaveVerdict>>("verdict");
+        QTest::addColumn<QString>("stored");
+        using enum Form::Practice;
+        using enum Form::Random;
+        const QString cleared = "0||0||0|0|n|||";
+        const std::optional<SaveVerdict> saved = SaveVerdict::Saved;
+        const std::optional<SaveVerdict> needsCount = SaveVerdict::NeedsCount;
+        const std::optional<SaveVerdict> noFile = SaveVerdict::NoFile;
+        const std::optional<SaveVerdict> fails;
+
+        QTest::newRow("fresh file saved unchanged")
+            << true << QList<Form>{form(NoReveal, "", "", NoRandom)} << saved << cleared;
+        QTest::newRow("t 10, then s keeps SelNbr 10")
+            << true
+            << QList<Form>{form(NoReveal, "", "", FromTest, {"10", "", ""}),
+                           form(NoReveal, "", "", Shuffle, {"10", "", ""})}
+            << saved << "0||0||0|0|s|10||";
+        QTest::newRow("seconds selected, box empty: off")
+            << true << QList<Form>{form(Seconds, "", "", NoRandom)} << saved << cleared;
+        QTest::newRow("seconds 10") << true << QList<Form>{form(Seconds, "10", "", NoRandom)}
+                                    << saved << "1|10|0||0|0|n|||";
+        QTest::newRow("attempts 99 (lights), the seconds number kept")
+            << true << QList<Form>{form(Attempts, "30", "99", NoRandom)} << saved
+            << "0|30|1|99|0|0|n|||";
+        QTest::newRow("a count only in another option's box fails at the write")
+            << true << QList<Form>{form(Seconds, "10", "", FromTest, {"", "5", ""})} << fails
+            << QStringLiteral("0||0||0|0||||");
+        QTest::newRow("counts empty or below 1: asks for one")
+            << true << QList<Form>{form(Seconds, "10", "", FromFile, {"", "0", "05"})} << needsCount
+            << "0||0||0|0||||";
+        QTest::newRow("a number that does not fit fails")
+            << true << QList<Form>{form(Seconds, "40000", "", NoRandom)} << fails
+            << "0||0||0|0||||";
+        QTest::newRow("before any file: nothing stored")
+            << false << QList<Form>{form(Seconds, "10", "", NoRandom)} << noFile << "";
+    }
+
+    void saveRules() {
+        QFETCH(bool, got);
+        QFETCH(QList<Form>, saves);
+        QFETCH(std::optional<SaveVerdict>, verdict);
+        QFETCH(QString, stored);
+        Fixture f;
+        if (got)
+            getFileOptions(*f.fopt, kBank);
+        const Form last = saves.takeLast();
+        for (const Form& earlier : saves)
+            QCOMPARE(saveFileOptionsForm(*f.fopt, earlier), SaveVerdict::Saved);
+        if (verdict)
+            QCOMPARE(saveFileOptionsForm(*f.fopt, last), *verdict);
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, saveFileOptionsForm(*f.fopt, last));
+        QCOMPARE(f.stored(), stored);
+        QCOMPARE(f.fopt->scalar("SELECT count(*) FROM FileOpts").toInt(), got ? 1 : 0);
+    }
+
+    void failureNamesTheBox() {
+        Fixture f;
+        getFileOptions(*f.fopt, kBank);
+        try {
+            saveFileOptionsForm(*f.fopt,
+                                form(Form::NoReveal, "", "", Form::FromEachTest, {"3", "", ""}));
+            QFAIL("saved without a count for the chosen option");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("Questions from Each Test"), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_MAIN(TestFileOptionsForm)
+#include "tst_fileoptionsform.moc"
