@@ -61,6 +61,11 @@ QString CsvWriter::cell(const QVariant& v, ValueKind kind) {
     if (kind == ValueKind::Number && isNumber(v))
         return plainDecimal(v);
     if (kind == ValueKind::DateTime) {
+        QString stored = v.toString();
+        QDate date;
+        QTime time;
+        if (parseStoredDate(stored, date, time))
+            return stored.replace(10, 1, QLatin1Char(' '));
         const QDateTime t = dates::fromStored(v);
         if (t.isValid())
             return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDate>
+#include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <QVariantList>
 
@@ -42,12 +45,24 @@ public:
     static QString value(const QVariant& v, ValueKind kind, const QLocale& locale);
 
 private:
+    // Dates and times repeat over the rows of an export: each is formed once.
+    struct Caches {
+        QHash<qint64, QString> dates;
+        QHash<int, QString> times;
+    };
+    static QString render(const QVariant& v, ValueKind kind, const QLocale& locale, Caches* caches);
     void append(const QString& text);
 
     QIODevice& m_device;
     QLocale m_locale;
+    Caches m_caches;
+    QString m_line;
     QByteArray m_buffer;
 };
+
+// Reads the stored form of a date, "yyyy-MM-ddTHH:mm:ss", quickly (no time
+// zone is looked up). False for any other text.
+bool parseStoredDate(QStringView stored, QDate& date, QTime& time);
 
 // A number in plain decimal form, without blanks: "-3", "81.67", "100".
 QString plainDecimal(const QVariant& number);
