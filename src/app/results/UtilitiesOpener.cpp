@@ -1,13 +1,24 @@
 #include "common/WindowOpeners.h"
 
-#include "interaction/UserInteraction.h"
+#include "results/FrmUtil.h"
 
 namespace tobrin {
 
 void openInstructorUtilities(ProgramState& state, UserInteraction& ui, QWidget* parent) {
-    Q_UNUSED(state);
-    Q_UNUSED(parent);
-    ui.inform(QStringLiteral("The instructor utilities are not available yet."));
+    // One utilities window per opener: a second request brings it forward.
+    if (parent) {
+        for (FrmUtil* open :
+             parent->findChildren<FrmUtil*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!open->isVisible())
+                continue; // closed, waiting for its deletion
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* w = new FrmUtil(state, ui, parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
 }
 
 } // namespace tobrin

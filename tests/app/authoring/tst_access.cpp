@@ -11,6 +11,9 @@
 #include "authoring/PictureViewers.h"
 #include "authoring/SortForm.h"
 #include "common/HelpWindow.h"
+#include "results/FrmStudinfo.h"
+#include "results/FrmTestStats.h"
+#include "results/FrmUtil.h"
 #include "support/AppFixture.h"
 #include "testing/FrmTBIA.h"
 #include "testing/Seltest.h"
@@ -141,6 +144,14 @@ private slots:
         const QStringList startMissing = unnamedControls(&start);
         QVERIFY2(startMissing.isEmpty(), qPrintable(startMissing.join(", ")));
         QVERIFY(accessibleName(start.pctAuthoring) != accessibleName(start.pctTesting));
+
+        // The instructor's windows; the student window with its frame showing.
+        FrmUtil util(f.state, f.ui);
+        FrmStudinfo students(f.state, f.ui);
+        students.cmdAdd->click();
+        FrmTestStats stats(f.state, f.ui);
+        for (QWidget* w : std::initializer_list<QWidget*>{&util, &students, &stats})
+            QCOMPARE(unnamedControls(w), QStringList{});
     }
 
     void defaultActionsWork() {

@@ -2,6 +2,7 @@
 #include "common/HelpWindow.h"
 #include "data/InstructorPassword.h"
 #include "data/QuestionBank.h"
+#include "results/FrmUtil.h"
 #include "support/AppFixture.h"
 #include "support/TestingData.h"
 #include "testing/FrmTBIA.h"
@@ -91,9 +92,12 @@ void TestFrmTBIA::instructorUtilitiesNeedPassword() {
     f.ui.clear();
     f.ui.type(QStringLiteral("chalk"));
     QTest::mouseClick(f.control(via), Qt::LeftButton);
-    QCOMPARE(f.ui.messages(),
-             QStringList{QStringLiteral("The instructor utilities are not available yet.")});
+    QCOMPARE(f.ui.messages(), QStringList{});
     QVERIFY(f.ui.unscripted.isEmpty());
+    auto* utilities = f.w->findChild<FrmUtil*>();
+    QVERIFY(utilities);
+    QVERIFY(utilities->isVisible());
+    QVERIFY(!utilities->isModal());
     QVERIFY(f.w->isVisible());
 }
 

@@ -1,0 +1,242 @@
+// The statistics window: the statistics as the test box changes, the printed
+// report, the exports, and what the history and responses windows are asked
+// to show.
+#include "data/Database.h"
+#include "results/FrmTestStats.h"
+#include "results/ResultsCommon.h"
+#include "results/TestReports.h"
+#include "support/AppFixture.h"
+#include "support/TestingData.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace tobrin;
+using tobrin::test::text;
+using Answer = UserInteraction::Answer;
+
+namespace {
+
+struct Fixture : test::AppFixture {
+    QPointer<FrmTestStats> w;
+
+    explicit Fixture(const QVariantList& unit1Scores = {}) {
+        {
+            Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
+            test::TestingData::student(db, QStringLiteral("amy"));
+            test::TestingData::student(db, QStringLiteral("bob"));
+            int seq = 0;
+            for (const QVariant& score : unit1Scores)
+                taking(db, "amy", "Unit 1", ++seq, score);
+            taking(db, "bob", "Final", 1, 88);
+            db.exec(QStringLiteral("INSERT INTO response (ID, TestName, TestSeq, QNbr, Answer) "
+                                   "VALUES ('bob', 'Final', 1, 1, 'first line\nsecond')"));
+        }
+        w = new FrmTestStats(state, ui);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.data()))
+            qFatal("statistics window not shown");
+    }
+    ~Fixture() { delete w.data(); }
+
+    static void taking(Database& db, const char* id, const char* test, int seq,
+                       const QVariant& score) {
+        db.exec(QStringLiteral("INSERT INTO test (id, testname, testseq, score) VALUES (?,?,?,?)"),
+                {QString::fromLatin1(id), QString::fromLatin1(test), seq, score});
+    }
+
+    void typeTest(const QString& name) {
+        w->cmbTest->lineEdit()->clear();
+        QTest::keyClicks(w->cmbTest->lineEdit(), name);
+    }
+};
+
+QStringList items(QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+} // namespace
+
+class TestFrmTestStats : public QObject {
+    Q_OBJECT
+private slots:
+    void loads() {
+        Fixture f({QVariant(70)});
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("TB - Test Statistics"));
+        QCOMPARE(items(f.w->cmbTest), (QStringList{"Unit 1", "Final"}));
+        QCOMPARE(items(f.w->cmbStudent), (QStringList{"All Students/Employees", "amy", "bob"}));
+        QCOMPARE(f.w->cmbTest->currentText(), QString());
+        QCOMPARE(f.w->cmbStudent->currentText(), QString());
+        QVERIFY(f.w->cmbTest->isEditable() && f.w->cmbStudent->isEditable());
+        QVERIFY(f.w->Picture1->isReadOnly());
+        QCOMPARE(f.w->Picture1->toPlainText(), QString());
+    }
+
+    void statisticsAsTheTestBoxChanges_data() {
+        QTest::addColumn<QVariantList>("scores");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("values"); // taken, total, min, max, mean; none: no rows
+        QTest::newRow("three scores") << QVariantList{70, 80, 95} << "Unit 1"
+                                      << QStringList{" 3", " 245", " 70", " 95", " 81.67"};
+        QTest::newRow("one without score") << QVariantList{90, QVariant()} << "unit 1"
+                                           << QStringList{" 2", " 90", " 90", " 90", " 45"};
+        QTest::newRow("no score at all")
+            << QVariantList{QVariant()} << "Unit 1" << QStringList{" 1", " 0", " 100", " 0", " 0"};
+        QTest::newRow("partial name") << QVariantList{70} << "Unit" << QStringList{};
+        QTest::newRow("no takings") << QVariantList{} << "Unit 1" << QStringList{};
+    }
+
+    void statisticsAsTheTestBoxChanges() {
+        QFETCH(QVariantList, scores);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, values);
+        Fixture f(scores);
+        f.w->cmbTest->setCurrentText(QStringLiteral("Final")); // a previous choice
+        QVERIFY(!f.w->Picture1->toPlainText().isEmpty());
+        f.typeTest(typed);
+
+        if (values.isEmpty()) {
+            QCOMPARE(f.w->Picture1->toPlainText(), QString());
+            f.w->cmdPrint->click();
+            QCOMPARE(f.ui.messages(), QStringList{text(FrmTestStats::kNothingToPrint)});
+            QCOMPARE(f.ui.calls.size(), 1); // no print dialog
+            return;
+        }
+        const QString expected = typed + "\nNumber of times the test has been taken: " + values[0] +
+                                 "\nTotal of all Scores: " + values[1] +
+                                 "\nMinimum Score: " + values[2] + "\nMaximum Score: " + values[3] +
+                                 "\nMean Score: " + values[4] + "\n";
+        QCOMPARE(f.w->Picture1->toPlainText(), expected);
+        const QTextBlock title = f.w->Picture1->document()->firstBlock();
+        const QTextCharFormat titleFormat = title.begin().fragment().charFormat();
+        const QTextCharFormat lineFormat = title.next().begin().fragment().charFormat();
+        QCOMPARE(titleFormat.fontWeight(), int(QFont::Bold));
+        QCOMPARE(lineFormat.fontWeight(), int(QFont::Normal));
+        QCOMPARE(titleFormat.fontPointSize(), 10.0);
+        QCOMPARE(lineFormat.fontPointSize(), 10.0);
+        QVERIFY(f.ui.messages().isEmpty());
+
+        // The printed report holds the same values in the table of its string.
+        const results::ReportDocument doc = results::statisticsReport(typed, f.w->statistics());
+        QCOMPARE(doc.blocks().size(), 5);
+        const auto& heading = std::get<results::ReportDocument::Paragraph>(doc.blocks()[0].content);
+        QCOMPARE(heading.text, "Test Statistics: " + typed);
+        QCOMPARE(doc.blocks()[0].font.size, 16.0);
+        QVERIFY(doc.blocks()[0].font.bold);
+        const auto& table = std::get<results::ReportDocument::Table>(doc.blocks()[4].content);
+        QCOMPARE(doc.blocks()[4].font.size, 12.0);
+        QVERIFY(!doc.blocks()[4].font.bold);
+        QCOMPARE(table.columns.size(), 2);
+        QVERIFY(table.columns[1].rightAligned);
+        QCOMPARE(table.header, (QStringList{"Times Test was Taken:", values[0]}));
+        QCOMPARE(table.rows.size(), 4);
+        QCOMPARE(table.rows.last(), (QStringList{"Mean Score:", values[4]}));
+
+        // Printing asks for the printer; cancelled, nothing more.
+        f.w->cmdPrint->click();
+        QCOMPARE(f.ui.calls.size(), 1);
+        QCOMPARE(f.ui.calls.first().kind, test::ScriptedInteraction::Kind::Print);
+    }
+
+    void exportData_data() {
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<QString>("name"); // empty: cancelled
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no test") << QString() << "x.txt" << text(FrmTestStats::kSelectTest)
+                                 << false;
+        QTest::newRow("cancelled") << "Final" << QString() << QString() << false;
+        QTest::newRow("existing") << "Final"
+                                  << "FOpt.sdb" << text(resultswindows::kFileExists) << false;
+        QTest::newRow("path") << "Final"
+                              << "sub/x.txt" << QString() << false;
+        QTest::newRow("written") << "Final"
+                                 << "final.txt" << QString() << true;
+    }
+
+    void exportData() {
+        QFETCH(QString, test);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(bool, written);
+        Fixture f;
+        f.w->cmbTest->setCurrentText(test);
+        const QString path = f.dirs.paths.dataDir + '/' + name;
+        if (name.isEmpty())
+            f.ui.cancelInput();
+        else
+            f.ui.type(name);
+        f.w->cmdExport->click();
+        if (!message.isEmpty())
+            QCOMPARE(f.ui.messages(), QStringList{message});
+        if (name.contains('/'))
+            QVERIFY(!QFile::exists(path));
+        if (written) {
+            QCOMPARE(f.ui.calls.first().text, text(FrmTestStats::kEnterFilename));
+            QCOMPARE(f.ui.messages(), QStringList{results::createdMessage(path)});
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(bytes.startsWith("\r\nTest History\r\n"));
+            QVERIFY(bytes.contains("first line second"));
+        }
+    }
+
+    void exportAsCsv() {
+        Fixture f;
+        const QString path = f.dirs.file(QStringLiteral("final.csv"));
+        f.ui.chooseSave(path);
+        f.w->cmdExportCsv->click();
+        QCOMPARE(f.ui.messages(), QStringList{text(FrmTestStats::kSelectTest)});
+        f.ui.clear();
+        f.w->cmbTest->setCurrentText(QStringLiteral("Final"));
+        f.ui.chooseSave(path);
+        f.w->cmdExportCsv->click();
+        QCOMPARE(f.ui.messages(), QStringList{results::createdMessage(path)});
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+
+    void historyAndResponsesFollowTheBoxes_data() {
+        QTest::addColumn<QString>("student");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("empty") << QString() << "test";
+        QTest::newRow("all") << "All Students/Employees"
+                             << "test";
+        QTest::newRow("one") << "amy"
+                             << "tstd";
+        QTest::newRow("unknown id") << "nobody"
+                                    << "tstd";
+    }
+
+    void historyAndResponsesFollowTheBoxes() {
+        QFETCH(QString, student);
+        QFETCH(QString, mode);
+        Fixture f;
+        f.w->cmbStudent->setCurrentText(student);
+        f.w->cmbTest->setCurrentText(QStringLiteral("Final"));
+        f.w->cmdGrid->click();
+        QCOMPARE(f.state.reportMode, mode);
+        f.state.reportMode.clear();
+        f.w->cmdResp->click();
+        QCOMPARE(f.state.reportMode, mode);
+        QCOMPARE(f.ui.messages(), (QStringList{"The history window is not available yet.",
+                                               "The responses window is not available yet."}));
+        const results::ViewSelection s = f.w->selection();
+        QCOMPARE(s.code(), mode);
+        QCOMPARE(s.testName, QStringLiteral("Final"));
+        QCOMPARE(s.studentId, mode == "tstd" ? student : QString());
+    }
+};
+
+QTEST_MAIN(TestFrmTestStats)
+#include "tst_frmteststats.moc"
