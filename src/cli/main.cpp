@@ -1,5 +1,6 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
 #include "PrintCommand.h"
+#include "ResultsCommands.h"
 #include "TakeCommand.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
@@ -96,6 +97,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));
     if (app.arguments().value(1) == QLatin1String("take"))
         return tobrin::cli::runTake(app.arguments());
+    if (tobrin::cli::isResultsCommand(app.arguments().value(1)))
+        return tobrin::cli::runResults(app.arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tobrin command-line companion."));

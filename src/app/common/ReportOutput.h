@@ -3,8 +3,10 @@
 #include "interaction/UserInteraction.h"
 #include "results/ReportDocument.h"
 
+#include <QPageLayout>
 #include <QString>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace tobrin {
@@ -19,5 +21,22 @@ enum class ReportDestination { Printer, Preview, Pdf };
 // went out, false when the user cancelled or it failed.
 bool outputReport(const results::ReportDocument& report, ReportDestination destination,
                   UserInteraction& ui, QWidget* parent, const QString& title);
+
+namespace reportoutput {
+
+inline constexpr const char* kNoLandscape = "Sorry, unable to switch to landscape";
+
+// After the report's orientation was asked of a device: the orientation the
+// device `reported` back. A landscape report that the device left in portrait
+// shows "Sorry, unable to switch to landscape" and is printed in portrait.
+QPageLayout::Orientation settleOrientation(results::ReportDocument::Orientation wanted,
+                                           QPageLayout::Orientation reported, UserInteraction& ui);
+
+// Sets the report's orientation on `device`, reads it back (settleOrientation)
+// and sets the report's margins, each no smaller than the device can print.
+void preparePage(QPagedPaintDevice& device, const results::ReportDocument& report,
+                 UserInteraction& ui);
+
+} // namespace reportoutput
 
 } // namespace tobrin

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 
+#include <QLocale>
 #include <QString>
 
 namespace tobrin::results {
@@ -19,15 +20,23 @@ QString exportNameProblem(const QString& name);
 // The message shown after an export: the file's full path and " created".
 QString createdMessage(const QString& path);
 
-// Everything recorded for one student: the student row, the history and the
-// responses. Replaces a file of that name as a whole (written under a
-// temporary name, renamed into place). Throws DbError with the engine's or
-// the system's text.
+// Everything recorded for one student: the student row (its first fourteen
+// fields), "" and "Student Test History", the history (first nine fields, by
+// test name and sequence), "" and "Student Test Responses", the responses
+// (first eight fields, by test name, sequence and question number). Replaces
+// a file of that name as a whole (written under a temporary name, renamed into
+// place). Throws DbError with the engine's or the system's text. Dates of the
+// tab-delimited file are in `locale`'s short forms.
+//
+// In CSV every section has the same rows: a title or empty line is a row of
+// one cell or none, a section's header row comes before its first row.
 void writeStudentExport(Database& results, const QString& studentId, const QString& path,
-                        ExportFormat format);
+                        ExportFormat format, const QLocale& locale = QLocale::system());
 
-// The whole history and every response of one test. Same rules.
+// The whole history and every response of one test: "", "Test History", every
+// field of its history rows by student and date, "", "Test Responses", every
+// field of its responses by student and date. Same rules.
 void writeTestExport(Database& results, const QString& testName, const QString& path,
-                     ExportFormat format);
+                     ExportFormat format, const QLocale& locale = QLocale::system());
 
 } // namespace tobrin::results

@@ -44,7 +44,8 @@ public:
     };
 
     // Parses a table string. Throws std::invalid_argument naming what is wrong
-    // (no format, a width that is not a number).
+    // (no format, a width that is not a positive number). A row's cells beyond
+    // the format's columns are dropped, missing ones are empty.
     static Table parseTable(const QString& text);
 
     void setOrientation(Orientation orientation) { m_orientation = orientation; }
@@ -67,13 +68,20 @@ public:
     void paragraph(const QString& text);
     // One table from its string (see above). Throws std::invalid_argument.
     void table(const QString& text);
+    // One table already in pieces: cells may then hold "|" and ";". A row's
+    // cells beyond the columns are dropped, missing ones are empty. Throws
+    // std::invalid_argument when there is no column.
+    void table(Table table);
 
     const QList<Block>& blocks() const { return m_blocks; }
     bool isEmpty() const { return m_blocks.isEmpty(); }
 
     // Lays the document out on `surface`, starting a new page wherever the
     // next line does not fit, and ends the surface's document. Returns the
-    // number of pages.
+    // number of pages. The surface is the area inside the margins: whoever
+    // makes it sets the margins on the page (outputReport does). Long
+    // paragraphs and cells wrap within their width; a table's header row is
+    // bold, ruled, and repeated under "Page n" on each page the table goes on to.
     int render(PageSurface& surface) const;
 
 private:

@@ -1,0 +1,93 @@
+#include "ResultsCommands.h"
+
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "results/Exports.h"
+#include "results/TestStatistics.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace tobrin::cli {
+
+namespace {
+
+const QLatin1String kStats("stats");
+const QLatin1String kExportTest("export-test");
+const QLatin1String kExportStudent("export-student");
+
+// The windows' own texts for the same refusals.
+const QLatin1String kSelectTest("Please Select a Test");
+const QLatin1String kFileExists("This file already exists, select another name");
+const QLatin1String kNoStudent("No student identification was given.");
+
+void printStats(Database& results, const QString& test, QTextStream& out) {
+    const results::TestStatistics s = results::TestStatistics::ofTest(results, test);
+    out << "count\t" << s.timesTaken << '\n'
+        << "total\t" << results::plainNumber(s.total, false) << '\n'
+        << "lowest\t" << results::plainNumber(s.minimum, false) << '\n'
+        << "highest\t" << results::plainNumber(s.maximum, false) << '\n'
+        << "mean\t" << results::plainNumber(s.mean, false) << '\n';
+}
+
+} // namespace
+
+bool isResultsCommand(const QString& command) {
+    return command == kStats || command == kExportTest || command == kExportStudent;
+}
+
+int runResults(const QStringList& arguments) {
+    const QString command = arguments.value(1);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("stats TEST: the statistics of a test, one a line: label, TAB, value.\n"
+                       "export-test TEST OUT: the test's history and responses to OUT.\n"
+                       "export-student ID OUT: everything recorded for a student to OUT."));
+    parser.addHelpOption();
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Write CSV instead of tab-delimited text."));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Use DIR as the application directory."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({csv, dataDir});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job."));
+    parser.process(arguments);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = parser.positionalArguments();
+    const qsizetype expected = command == kStats ? 2 : 3;
+    if (args.size() != expected || (command == kStats && parser.isSet(csv)))
+        parser.showHelp(2);
+
+    try {
+        const AppPaths paths = AppPaths::standard(parser.value(dataDir));
+        const QString subject = args.at(1);
+        if (subject.isEmpty())
+            throw DbError(command == kExportStudent ? kNoStudent : kSelectTest);
+        Database results = Database::open(paths.resultsDb(), DbKind::Shared, true);
+        if (command == kStats) {
+            printStats(results, subject, out);
+            return 0;
+        }
+        const QString path = QFileInfo(args.at(2)).absoluteFilePath();
+        if (QFileInfo::exists(path))
+            throw DbError(kFileExists);
+        const auto format =
+            parser.isSet(csv) ? results::ExportFormat::Csv : results::ExportFormat::TabDelimited;
+        if (command == kExportTest)
+            results::writeTestExport(results, subject, path, format);
+        else
+            results::writeStudentExport(results, subject, path, format);
+        out << results::createdMessage(path) << '\n';
+        return 0;
+    } catch (const DbError& e) {
+        out.flush();
+        err << e.message() << '\n';
+        return 1;
+    }
+}
+
+} // namespace tobrin::cli

@@ -1,0 +1,207 @@
+#include "results/Exports.h"
+
+#include "data/DbError.h"
+#include "exams/TestTextFile.h"
+#include "formats/CsvWriter.h"
+#include "formats/TabDelimited.h"
+
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <functional>
+#include <memory>
+
+namespace tobrin::results {
+
+namespace {
+
+using formats::ValueKind;
+
+struct Column {
+    QString name;
+    ValueKind kind = ValueKind::Text;
+};
+
+// The columns of a results table in table order, each with the kind of its
+// values: dates are stored as text in the "datetime" columns; INTEGER and
+// REAL columns hold numbers.
+QList<Column> tableColumns(const Database& db, const QString& table) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QList<Column> out;
+    while (q.next()) {
+        Column c{q.value(0).toString()};
+        const QString type = q.value(1).toString().toUpper();
+        if (c.name.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0)
+            c.kind = ValueKind::DateTime;
+        else if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) ||
+                 type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")) ||
+                 type.contains(QLatin1String("NUM")))
+            c.kind = ValueKind::Number;
+        out << c;
+    }
+    if (out.isEmpty())
+        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    return out;
+}
+
+QString quotedName(QString name) {
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// One section: the first `fields` columns of `table` (all when negative), the
+// rows whose `key` column equals the value, in the order given. Table, key
+// and order come from the fixed lists below, never from typed text.
+struct Section {
+    const char* table;
+    int fields;
+    const char* key;
+    const char* order;
+};
+
+constexpr Section kStudentRows{"student", 14, "id", "rowid"};
+constexpr Section kStudentHistory{"test", 9, "id", "testname, testseq, rowid"};
+constexpr Section kStudentResponses{"response", 8, "ID", "TestName, TestSeq, QNbr, rowid"};
+constexpr Section kTestHistory{"test", -1, "testname", "id, datetime, rowid"};
+constexpr Section kTestResponses{"response", -1, "TestName", "ID, DateTime, rowid"};
+
+// The two file formats behind one face: lines of their own, then sections
+// with a header written before the first row.
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void line(const QString& text) = 0;
+    virtual void header(const QStringList& names) = 0;
+    virtual void row(const QVariantList& values, const QList<ValueKind>& kinds) = 0;
+    virtual void flush() = 0;
+};
+
+class TabOutput final : public Output {
+public:
+    TabOutput(QIODevice& device, const QLocale& locale) : m_w(device, locale) {}
+    void line(const QString& text) override { m_w.line(text); }
+    void header(const QStringList& names) override { m_w.header(names); }
+    void row(const QVariantList& values, const QList<ValueKind>& kinds) override {
+        m_w.row(values, kinds);
+    }
+    void flush() override { m_w.flush(); }
+
+private:
+    formats::TabDelimitedWriter m_w;
+};
+
+// In CSV a title is a row of one cell, an empty line an empty row.
+class CsvOutput final : public Output {
+public:
+    explicit CsvOutput(QIODevice& device) : m_w(device) {}
+    void line(const QString& text) override {
+        m_w.row(text.isEmpty() ? QStringList() : QStringList{text});
+    }
+    void header(const QStringList& names) override { m_w.row(names); }
+    void row(const QVariantList& values, const QList<ValueKind>& kinds) override {
+        m_w.row(values, kinds);
+    }
+    void flush() override { m_w.flush(); }
+
+private:
+    formats::CsvWriter m_w;
+};
+
+void writeSection(const Database& db, const Section& s, const QString& keyValue, Output& out) {
+    QList<Column> columns = tableColumns(db, QLatin1String(s.table));
+    if (s.fields >= 0 && columns.size() > s.fields)
+        columns.resize(s.fields);
+    QStringList names;
+    QList<ValueKind> kinds;
+    for (const Column& c : columns) {
+        names << c.name;
+        kinds << c.kind;
+    }
+    QStringList selected;
+    for (const QString& n : names)
+        selected << quotedName(n);
+    // Forward only: a test's responses are streamed, never held.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                              .arg(selected.join(QLatin1String(", ")), QLatin1String(s.table),
+                                   QLatin1String(s.key), QLatin1String(s.order)),
+                          {keyValue});
+    bool first = true;
+    QVariantList values;
+    values.resize(columns.size());
+    while (q.next()) {
+        if (first) {
+            out.header(names);
+            first = false;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i)
+            values[i] = q.value(static_cast<int>(i));
+        out.row(values, kinds);
+    }
+    if (q.lastError().isValid())
+        throwQueryError(q);
+}
+
+// Writes the file through `fill`, under a temporary name renamed into place.
+void writeFile(const QString& path, ExportFormat format, const QLocale& locale,
+               const std::function<void(Output&)>& fill) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    std::unique_ptr<Output> out;
+    if (format == ExportFormat::Csv)
+        out = std::make_unique<CsvOutput>(file);
+    else
+        out = std::make_unique<TabOutput>(file, locale);
+    try {
+        fill(*out);
+        out->flush();
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("%1: %2").arg(path, e.message()), e.nativeCode());
+    }
+    if (!file.commit())
+        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+QString exportNameProblem(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return QLatin1String(testtext::kNoName);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QChar(0)) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QLatin1String(testtext::kNotPlainName).arg(name);
+    return {};
+}
+
+QString createdMessage(const QString& path) {
+    return path + QStringLiteral(" created");
+}
+
+void writeStudentExport(Database& results, const QString& studentId, const QString& path,
+                        ExportFormat format, const QLocale& locale) {
+    writeFile(path, format, locale, [&](Output& out) {
+        writeSection(results, kStudentRows, studentId, out);
+        out.line(QString());
+        out.line(QStringLiteral("Student Test History"));
+        writeSection(results, kStudentHistory, studentId, out);
+        out.line(QString());
+        out.line(QStringLiteral("Student Test Responses"));
+        writeSection(results, kStudentResponses, studentId, out);
+    });
+}
+
+void writeTestExport(Database& results, const QString& testName, const QString& path,
+                     ExportFormat format, const QLocale& locale) {
+    writeFile(path, format, locale, [&](Output& out) {
+        out.line(QString());
+        out.line(QStringLiteral("Test History"));
+        writeSection(results, kTestHistory, testName, out);
+        out.line(QString());
+        out.line(QStringLiteral("Test Responses"));
+        writeSection(results, kTestResponses, testName, out);
+    });
+}
+
+} // namespace tobrin::results

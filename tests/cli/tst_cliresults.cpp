@@ -1,0 +1,145 @@
+// tobrin-cli stats, export-test and export-student: what they print and write,
+// and how they fail.
+#include "data/Database.h"
+#include "results/Exports.h"
+#include "support/AppFixture.h"
+#include "support/ResultsData.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace tobrin;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TOBRIN_CLI), args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCliResults : public QObject {
+    Q_OBJECT
+
+    struct Fixture : test::AppFixture {
+        Fixture() {
+            Database db = Database::open(state.paths.resultsDb(), DbKind::Shared);
+            test::ResultsData::fill(db);
+        }
+        QStringList args(const QStringList& more) const {
+            return more + QStringList{"--data-dir", state.paths.dataDir};
+        }
+    };
+
+private slots:
+    void stats_data() {
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("with an unfinished taking")
+            << "unit 1"
+            << "count\t3\ntotal\t166.67\nlowest\t66.67\nhighest\t100\nmean\t55.56\n";
+        QTest::newRow("never taken") << "Unit 9"
+                                     << "count\t0\ntotal\t0\nlowest\t100\nhighest\t0\nmean\t0\n";
+    }
+    void stats() {
+        QFETCH(QString, test);
+        Fixture f;
+        const Run r = cli(f.args({"stats", test}));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QTEST(r.out, "printed");
+    }
+
+    // The files are those the windows write: the same bytes as the core's export.
+    void exports_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("student");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("test") << QStringList{"export-test", "Unit 1"} << false << "Unit 1" << false;
+        QTest::newRow("test as CSV")
+            << QStringList{"export-test", "Unit 1", "--csv"} << false << "Unit 1" << true;
+        QTest::newRow("student") << QStringList{"export-student", "js"} << true << "js" << false;
+        QTest::newRow("student as CSV")
+            << QStringList{"export-student", "js", "--csv"} << true << "js" << true;
+    }
+    void exports() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, student);
+        QFETCH(QString, subject);
+        QFETCH(bool, csv);
+        Fixture f;
+        const QString out = f.dirs.file(QStringLiteral("out file.txt"));
+        const Run r = cli(f.args(args << out));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, results::createdMessage(out) + QLatin1Char('\n'));
+
+        const QString reference = f.dirs.file(QStringLiteral("reference.txt"));
+        Database db = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        const auto format = csv ? results::ExportFormat::Csv : results::ExportFormat::TabDelimited;
+        if (student)
+            results::writeStudentExport(db, subject, reference, format);
+        else
+            results::writeTestExport(db, subject, reference, format);
+        QCOMPARE(read(out), read(reference));
+        QVERIFY(read(out).contains(csv ? "Line one\r\nLine\ttwo" : "Line one  Line two"));
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // empty: any text
+        QTest::newRow("existing file") << QStringList{"export-test", "Unit 1", "@existing"} << 1
+                                       << "This file already exists, select another name";
+        QTest::newRow("no test") << QStringList{"export-test", "", "@new"} << 1
+                                 << "Please Select a Test";
+        QTest::newRow("folder missing")
+            << QStringList{"export-student", "js", "@missing/x.txt"} << 1 << "";
+        QTest::newRow("no results database")
+            << QStringList{"stats", "Unit 1", "--data-dir", "@nowhere"} << 1 << "";
+        QTest::newRow("missing argument") << QStringList{"export-test", "Unit 1"} << 2 << "";
+    }
+    void failures() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString existing = f.dirs.file(QStringLiteral("existing.txt"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        for (QString& a : args)
+            if (a.startsWith(QLatin1Char('@')))
+                a = f.dirs.file(a.mid(1) + (a == "@existing" ? ".txt" : ""));
+        const Run r = cli(args.contains("--data-dir") ? args : f.args(args));
+        QTEST(r.exitCode, "exitCode");
+        QVERIFY(!r.err.isEmpty() || r.exitCode == 2);
+        if (!message.isEmpty())
+            QCOMPARE(r.err, message);
+        QCOMPARE(read(existing), QByteArray("keep"));
+        QVERIFY(!QFile::exists(f.dirs.file(QStringLiteral("new"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliResults)
+#include "tst_cliresults.moc"
