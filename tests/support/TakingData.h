@@ -19,8 +19,8 @@ struct TakingData {
             results.exec(QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, "
                                         "nbrquest, nbrcorrect, score, testseq, filename, stuname) "
                                         "VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                         {id, test, QStringLiteral("2026-03-14T09:05:00"),
-                          QStringLiteral("Exam"), nbrquest, QVariant(), score, seq,
+                         {id, test, QStringLiteral("2026-03-14T09:05:00"), QStringLiteral("Exam"),
+                          nbrquest, QVariant(), score, seq,
                           file.isEmpty() ? QVariant() : QVariant(file),
                           QStringLiteral("Name, ") + id});
         });

@@ -112,8 +112,7 @@ FrmEG::FrmEG(Database& results, const results::Taking& taking, const QString& ba
     Text1 = multiLineBox(this, QStringLiteral("Text1"));
     addRow("Acceptable Answers:", Text1);
 
-    auto* navLabel =
-        new QLabel(QStringLiteral("First | Previous               Next | Last"), this);
+    auto* navLabel = new QLabel(QStringLiteral("First | Previous               Next | Last"), this);
     navLabel->setTextFormat(Qt::PlainText);
     Data1 = new GridDataBar(this);
     connect(Data1->cmdFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
@@ -216,7 +215,8 @@ void FrmEG::showRow() {
         const results::GradedResponse r = m_grading->row(m_position);
         setBoxText(txtFields[0], r.id.toString());
         setBoxText(txtFields[1], r.testName.toString());
-        setBoxText(txtFields[2], r.dateTime.isNull() ? QString() : dates::displayStored(r.dateTime));
+        setBoxText(txtFields[2],
+                   r.dateTime.isNull() ? QString() : dates::displayStored(r.dateTime));
         setBoxText(txtFields[7], r.testSeq.toString());
         setBoxText(txtFields[8], r.qnbr.toString());
         setBoxText(txtFields[9], r.dbq.toString());

@@ -32,7 +32,8 @@ public:
 
     static constexpr const char* kCaption = "Grade Responses";
     static constexpr const char* kRecomputed = "Score Recomputed: ";
-    static constexpr const char* kOpenFailed = " Make sure requested database is in the proper location.";
+    static constexpr const char* kOpenFailed =
+        " Make sure requested database is in the proper location.";
     static constexpr const char* kDataError = "Data error event hit err:";
     static constexpr const char* kHelp =
         "The purpose of this screen is to provide the ability to manually grade short answer or "

@@ -29,8 +29,8 @@ FrmStuhist::FrmStuhist(ProgramState& state, UserInteraction& ui, SelectionSource
                          "on the left gray border.");
     setHoverText(cmdGrade, " Grade Responses to the selected Test.  Place cursor in row of test to "
                            "grade, then click on Grade button.");
-    setButtonRow({cmdResize, cmdSort, cmdStats, cmdDel, cmdGrade, cmdPrint, cmdPreview, cmdPdf,
-                  cmdQuit});
+    setButtonRow(
+        {cmdResize, cmdSort, cmdStats, cmdDel, cmdGrade, cmdPrint, cmdPreview, cmdPdf, cmdQuit});
 
     connect(cmdStats, &QPushButton::clicked, this, &FrmStuhist::showStatistics);
     connect(cmdDel, &QPushButton::clicked, this, &FrmStuhist::deleteCurrent);
@@ -39,8 +39,7 @@ FrmStuhist::FrmStuhist(ProgramState& state, UserInteraction& ui, SelectionSource
 
 void FrmStuhist::showStatistics() {
     try {
-        m_ui.inform(
-            results::statisticsMessage(results::viewStatistics(database(), selection())));
+        m_ui.inform(results::statisticsMessage(results::viewStatistics(database(), selection())));
     } catch (const DbError& e) {
         m_ui.error(e.message());
     }

@@ -68,8 +68,7 @@ ResultsGridWindow::ResultsGridWindow(results::ViewKind kind, ProgramState& state
     connect(cmdResize, &QPushButton::clicked, this, &ResultsGridWindow::toggleSize);
     connect(cmdSort, &QPushButton::clicked, this, &ResultsGridWindow::sortByCurrentColumn);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { print(ReportDestination::Printer); });
-    connect(cmdPreview, &QPushButton::clicked, this,
-            [this] { print(ReportDestination::Preview); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { print(ReportDestination::Preview); });
     connect(cmdPdf, &QPushButton::clicked, this, [this] { print(ReportDestination::Pdf); });
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape(this, cmdQuit);

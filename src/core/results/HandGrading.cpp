@@ -81,9 +81,9 @@ double HandGrading::recompute() {
         if (!score)
             throw DbError(QStringLiteral("The score cannot be recomputed: the taking has no "
                                          "number of questions (Nbr Q)."));
-        QSqlQuery u = m_db.exec(
-            QStringLiteral("UPDATE test SET nbrcorrect = ?, score = ? WHERE rowid = ?"),
-            {right, *score, rowid});
+        QSqlQuery u =
+            m_db.exec(QStringLiteral("UPDATE test SET nbrcorrect = ?, score = ? WHERE rowid = ?"),
+                      {right, *score, rowid});
         if (u.numRowsAffected() == 0)
             throw DbError(QStringLiteral("No current record."));
         stored = m_db.scalar(QStringLiteral("SELECT score FROM test WHERE rowid = ?"), {rowid})
@@ -104,14 +104,13 @@ QuestionText lookupQuestion(const QString& bankPath, qint64 dbq) {
     if (!QFileInfo(bankPath).isFile())
         throw QuestionFileMissing(kCannotOpen, bankPath);
     try {
-        Database bank =
-            Database::open(bankPath, DbKind::QuestionBank, true, [](Database& db) {
-                const QStringList columns = db.columns(QStringLiteral("Question"));
-                for (const char* field : {"DBQ", "Question", "ReqComp"})
-                    if (!columns.contains(QLatin1String(field), Qt::CaseInsensitive))
-                        throw DbError(QStringLiteral("not a question bank"),
-                                      QString::number(kGenericError));
-            });
+        Database bank = Database::open(bankPath, DbKind::QuestionBank, true, [](Database& db) {
+            const QStringList columns = db.columns(QStringLiteral("Question"));
+            for (const char* field : {"DBQ", "Question", "ReqComp"})
+                if (!columns.contains(QLatin1String(field), Qt::CaseInsensitive))
+                    throw DbError(QStringLiteral("not a question bank"),
+                                  QString::number(kGenericError));
+        });
         QSqlQuery q = bank.exec(
             QStringLiteral("SELECT Question, ReqComp FROM Question WHERE DBQ = ?"), {dbq});
         if (!q.next())

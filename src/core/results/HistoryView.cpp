@@ -94,11 +94,11 @@ ViewQuery viewQuery(ViewKind kind, const ViewSelection& selection, std::optional
                 (kind == ViewKind::History ? QStringLiteral(", testseq")
                                            : QStringLiteral(", TestSeq, QNbr"));
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                      .arg(columnList(kind),
-                           kind == ViewKind::History ? QStringLiteral("test")
-                                                     : QStringLiteral("response"),
-                           filter.where);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(columnList(kind),
+                 kind == ViewKind::History ? QStringLiteral("test") : QStringLiteral("response"),
+                 filter.where);
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     return {sql, filter.params};
@@ -164,9 +164,9 @@ QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, 
         if (role == Qt::DisplayRole)
             return QString::fromLatin1(columns[section].caption);
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignVCenter | (columns[section].rightAligned
-                                                               ? Qt::AlignRight
-                                                               : Qt::AlignLeft));
+            return QVariant::fromValue(
+                Qt::AlignVCenter |
+                (columns[section].rightAligned ? Qt::AlignRight : Qt::AlignLeft));
         return {};
     }
     // The row headers are the gray record selector: no numbers.
@@ -195,10 +195,10 @@ QString statisticsMessage(const TestStatistics& s) {
     return QStringLiteral("Number of times the test has been taken: ") +
            QString::number(s.timesTaken) + QLatin1Char('\n') +
            QStringLiteral("Total of all Scores: ") + plainNumber(s.total, false) +
-           QLatin1Char('\n') + QStringLiteral("Minimum Score: ") +
-           plainNumber(s.minimum, false) + QLatin1Char('\n') + QStringLiteral("Maximum Score: ") +
-           plainNumber(s.maximum, false) + QLatin1Char('\n') + QStringLiteral("Mean Score: ") +
-           plainNumber(s.mean, false) + QLatin1Char('\n');
+           QLatin1Char('\n') + QStringLiteral("Minimum Score: ") + plainNumber(s.minimum, false) +
+           QLatin1Char('\n') + QStringLiteral("Maximum Score: ") + plainNumber(s.maximum, false) +
+           QLatin1Char('\n') + QStringLiteral("Mean Score: ") + plainNumber(s.mean, false) +
+           QLatin1Char('\n');
 }
 
 void deleteTaking(Database& results, const Taking& t) {

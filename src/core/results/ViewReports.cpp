@@ -33,21 +33,25 @@ QString withoutTrailingBlanks(QString s) {
     return s;
 }
 
-// Keeps a cell one cell of one row of the table string.
+// Keeps a row one line of cells.
 QString keepInCell(QString s) {
-    s.replace(QLatin1Char('|'), QChar(0x00A6)); // broken bar
-    s.replace(QLatin1Char(';'), QChar(0x037E)); // a semicolon sign that is not the separator
     for (QChar& c : s)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
             c = QLatin1Char(' ');
     return s;
 }
 
-QString rowText(const QVariantList& row, int textColumns) {
-    QStringList cells;
-    for (int c = 0; c < row.size(); ++c)
-        cells << reportCell(row[c], c < textColumns);
-    return cells.join(QLatin1Char('|')) + QLatin1Char(';');
+ReportDocument::Table tableOf(const char* format, const char* header,
+                              const QList<QVariantList>& rows, int textColumns) {
+    ReportDocument::Table table =
+        ReportDocument::parseTable(QLatin1String(format) + QLatin1String(header));
+    for (const QVariantList& row : rows) {
+        QStringList cells;
+        for (int c = 0; c < row.size(); ++c)
+            cells << reportCell(row[c], c < textColumns);
+        table.rows << cells;
+    }
+    return table;
 }
 
 } // namespace
@@ -93,28 +97,22 @@ QString reportCell(const QVariant& value, bool alwaysText) {
     return keepInCell(withoutTrailingBlanks(text));
 }
 
-QString historyTableText(const QList<QVariantList>& rows) {
-    QString text = QLatin1String(kHistoryFormat) + QLatin1String(kHistoryHeader);
-    for (const QVariantList& row : rows)
-        text += rowText(row, 2); // id and stuname are always text
-    return text;
+ReportDocument::Table historyTable(const QList<QVariantList>& rows) {
+    return tableOf(kHistoryFormat, kHistoryHeader, rows, 2); // id and stuname are always text
 }
 
-QString responsesTableText(const QList<QVariantList>& rows) {
-    QString text = QLatin1String(kResponsesFormat) + QLatin1String(kResponsesHeader);
-    for (const QVariantList& row : rows)
-        text += rowText(row, 0);
-    return text;
+ReportDocument::Table responsesTable(const QList<QVariantList>& rows) {
+    return tableOf(kResponsesFormat, kResponsesHeader, rows, 0);
 }
 
 QString statisticsTableText(const TestStatistics& s) {
     return QStringLiteral("2500|>1000;") + QStringLiteral("Times Test was Taken:|") +
            plainNumber(s.timesTaken, true) + QLatin1Char(';') +
-           QStringLiteral("Total of all Scores:|") + plainNumber(s.total, true) +
-           QLatin1Char(';') + QStringLiteral("Minimum Score:|") + plainNumber(s.minimum, true) +
-           QLatin1Char(';') + QStringLiteral("Maximum Score:|") + plainNumber(s.maximum, true) +
-           QLatin1Char(';') + QStringLiteral("Mean Score:|") + plainNumber(s.mean, true) +
-           QLatin1Char(';') + QLatin1Char(';');
+           QStringLiteral("Total of all Scores:|") + plainNumber(s.total, true) + QLatin1Char(';') +
+           QStringLiteral("Minimum Score:|") + plainNumber(s.minimum, true) + QLatin1Char(';') +
+           QStringLiteral("Maximum Score:|") + plainNumber(s.maximum, true) + QLatin1Char(';') +
+           QStringLiteral("Mean Score:|") + plainNumber(s.mean, true) + QLatin1Char(';') +
+           QLatin1Char(';');
 }
 
 ReportDocument historyReport(const QString& title, const QList<QVariantList>& rows,
@@ -128,7 +126,7 @@ ReportDocument historyReport(const QString& title, const QList<QVariantList>& ro
     doc.paragraph(QString());
     doc.setFontSize(10);
     doc.setBold(false);
-    doc.table(historyTableText(rows));
+    doc.table(historyTable(rows));
     doc.setFontName(QStringLiteral("Times New Roman"));
     doc.setFontSize(14);
     doc.setBold(true);
@@ -153,7 +151,7 @@ ReportDocument responsesReport(const QString& testName, const QList<QVariantList
     doc.paragraph(QString());
     doc.setFontSize(11);
     doc.setBold(false);
-    doc.table(responsesTableText(rows));
+    doc.table(responsesTable(rows));
     return doc;
 }
 

@@ -14,18 +14,19 @@ namespace tobrin::results {
 // that reads as one, in plain form with one blank in front when not negative;
 // a date, or text that reads as one, in the system's general date form; any
 // other text without its trailing blanks. `alwaysText` skips the number and
-// date rules. A "|" or ";" inside the value would end the cell or the row:
-// each is written as a sign that looks like it, and a line break or a TAB as
-// one blank, so that a row stays one row.
+// date rules. A line break or a TAB is written as one blank, so that a row
+// stays one line of cells.
 QString reportCell(const QVariant& value, bool alwaysText = false);
 
 // The general date form: the short date, and the time with seconds unless it
 // is midnight.
 QString generalDate(const QDateTime& t);
 
-// The tables of the reports, rows in the grid's column order.
-QString historyTableText(const QList<QVariantList>& rows);
-QString responsesTableText(const QList<QVariantList>& rows);
+// The tables of the reports, from rows in the grid's column order. The
+// format and the header come from the reports' table strings; the rows are
+// handed over in pieces, so that a "|" or ";" inside a value stays in its cell.
+ReportDocument::Table historyTable(const QList<QVariantList>& rows);
+ReportDocument::Table responsesTable(const QList<QVariantList>& rows);
 // The statistics table: five label rows and a closing ";".
 QString statisticsTableText(const TestStatistics& stats);
 

@@ -4,7 +4,7 @@
 #include "results/HistoryView.h"
 #include "results/ViewReports.h"
 #include "support/AppFixture.h"
-#include "support/ResultsData.h"
+#include "support/TakingData.h"
 #include "support/TestingData.h"
 
 #include <QFile>
@@ -12,7 +12,7 @@
 
 using namespace tobrin;
 using namespace tobrin::results;
-using test::ResultsData;
+using test::TakingData;
 
 namespace {
 
@@ -32,6 +32,22 @@ QStringList columnOf(ResultsGridModel& model, int column) {
     return out;
 }
 
+// `table` against a table string; `lastCells`, when given, replaces the last
+// cell of each row (values the table string cannot hold).
+void expectTable(const ReportDocument::Table& table, const char* text,
+                 const QStringList& lastCells) {
+    ReportDocument::Table expected = ReportDocument::parseTable(QLatin1String(text));
+    for (int r = 0; r < lastCells.size(); ++r)
+        expected.rows[r].last() = lastCells[r];
+    QCOMPARE(table.columns.size(), expected.columns.size());
+    for (int c = 0; c < table.columns.size(); ++c) {
+        QCOMPARE(table.columns[c].width, expected.columns[c].width);
+        QCOMPARE(table.columns[c].rightAligned, expected.columns[c].rightAligned);
+    }
+    QCOMPARE(table.header, expected.header);
+    QCOMPARE(table.rows, expected.rows);
+}
+
 int countOf(const Database& db, const QString& sql, const QVariantList& params = {}) {
     return db.scalar(sql, params).toInt();
 }
@@ -48,20 +64,21 @@ private slots:
         test::AppFixture f;
         Database db = openResults(f);
         const QString unit = QStringLiteral("Unit 1");
-        ResultsData::taking(db, "js", unit, 1, 80, 3);
-        ResultsData::responses(db, "js", unit, 1, {"Y", "N", "Y"});
-        ResultsData::taking(db, "js", unit, 2, 70, 3);
-        ResultsData::responses(db, "js", unit, 2, {"Y", "N"});
-        ResultsData::taking(db, "js", "Unit 2", 1, 70, 1);
-        ResultsData::responses(db, "js", "Unit 2", 1, {"Y"});
-        ResultsData::taking(db, "other", unit, 1, 70, 1);
-        ResultsData::responses(db, "other", unit, 1, {"N"});
+        TakingData::taking(db, "js", unit, 1, 80, 3);
+        TakingData::responses(db, "js", unit, 1, {"Y", "N", "Y"});
+        TakingData::taking(db, "js", unit, 2, 70, 3);
+        TakingData::responses(db, "js", unit, 2, {"Y", "N"});
+        TakingData::taking(db, "js", "Unit 2", 1, 70, 1);
+        TakingData::responses(db, "js", "Unit 2", 1, {"Y"});
+        TakingData::taking(db, "other", unit, 1, 70, 1);
+        TakingData::responses(db, "other", unit, 1, {"N"});
 
         deleteTaking(db, {QStringLiteral("JS"), QStringLiteral("unit 1"), 1}); // case ignored
         QCOMPARE(countOf(db, "SELECT count(*) FROM test"), 3);
         QCOMPARE(countOf(db, "SELECT count(*) FROM test WHERE id = 'js' AND testseq = 2"), 1);
-        QCOMPARE(countOf(db, "SELECT count(*) FROM response WHERE ID = 'js' AND TestSeq = 1 "
-                             "AND TestName = ?",
+        QCOMPARE(countOf(db,
+                         "SELECT count(*) FROM response WHERE ID = 'js' AND TestSeq = 1 "
+                         "AND TestName = ?",
                          {unit}),
                  0);
         QCOMPARE(countOf(db, "SELECT count(*) FROM response"), 4);
@@ -80,21 +97,21 @@ private slots:
 
         const int history = int(ViewKind::History);
         const int responses = int(ViewKind::Responses);
-        QTest::newRow("history of a test") << history << int(Mode::Test) << QString() << "UNIT 1"
-                                          << QStringList{"b", "a", "a"};
+        QTest::newRow("history of a test")
+            << history << int(Mode::Test) << QString() << "UNIT 1" << QStringList{"b", "a", "a"};
         QTest::newRow("history of one student") << history << int(Mode::OneStudentOfTest) << "A"
                                                 << "Unit 1" << QStringList{"a", "a"};
-        QTest::newRow("student window") << history << int(Mode::Stud) << "a" << "Unit 1"
-                                        << QStringList{"a", "a"};
+        QTest::newRow("student window") << history << int(Mode::Stud) << "a"
+                                        << "Unit 1" << QStringList{"a", "a"};
         QTest::newRow("unknown student") << history << int(Mode::OneStudentOfTest) << "zz"
                                          << "Unit 1" << QStringList{};
-        QTest::newRow("empty test box") << history << int(Mode::Test) << QString() << QString()
-                                        << QStringList{};
+        QTest::newRow("empty test box")
+            << history << int(Mode::Test) << QString() << QString() << QStringList{};
         // Ordered by test name then time: b answered first.
-        QTest::newRow("responses of a test") << responses << int(Mode::Test) << QString()
-                                             << "Unit 1" << QStringList{"b", "a", "a"};
-        QTest::newRow("responses of one student") << responses << int(Mode::OneStudentOfTest)
-                                                  << "a" << "Unit 1" << QStringList{"a", "a"};
+        QTest::newRow("responses of a test")
+            << responses << int(Mode::Test) << QString() << "Unit 1" << QStringList{"b", "a", "a"};
+        QTest::newRow("responses of one student") << responses << int(Mode::OneStudentOfTest) << "a"
+                                                  << "Unit 1" << QStringList{"a", "a"};
     }
 
     void selections() {
@@ -106,10 +123,10 @@ private slots:
         test::AppFixture f;
         Database db = openResults(f);
         const QString unit = QStringLiteral("Unit 1");
-        ResultsData::taking(db, "b", unit, 1, 50, 2);
-        ResultsData::taking(db, "a", unit, 2, 60, 2);
-        ResultsData::taking(db, "a", unit, 1, 70, 2);
-        ResultsData::taking(db, "a", "Unit 2", 1, 70, 2);
+        TakingData::taking(db, "b", unit, 1, 50, 2);
+        TakingData::taking(db, "a", unit, 2, 60, 2);
+        TakingData::taking(db, "a", unit, 1, 70, 2);
+        TakingData::taking(db, "a", "Unit 2", 1, 70, 2);
         db.exec("INSERT INTO response (ID, TestName, DateTime, TestSeq) VALUES "
                 "('a', 'Unit 1', '2026-03-14T10:00:00', 2), ('a', 'Unit 1', "
                 "'2026-03-14T09:30:00', 1), ('b', 'Unit 1', '2026-03-14T09:00:00', 1), "
@@ -126,10 +143,10 @@ private slots:
         Database db = openResults(f);
         const QString unit = QStringLiteral("Unit 1");
         // Stored in another order than the sequence numbers.
-        ResultsData::taking(db, "js", unit, 4, 70, 2);
-        ResultsData::taking(db, "js", unit, 3, 80, 2);
-        ResultsData::taking(db, "js", unit, 2, 70, 2);
-        ResultsData::taking(db, "js", unit, 1, 80, 2);
+        TakingData::taking(db, "js", unit, 4, 70, 2);
+        TakingData::taking(db, "js", unit, 3, 80, 2);
+        TakingData::taking(db, "js", unit, 2, 70, 2);
+        TakingData::taking(db, "js", unit, 1, 80, 2);
         ResultsGridModel model(ViewKind::History);
         const ViewSelection selection{Mode::Test, {}, unit};
         model.load(db, viewQuery(ViewKind::History, selection, 7));
@@ -144,8 +161,8 @@ private slots:
         test::AppFixture f;
         Database db = openResults(f);
         const QString unit = QStringLiteral("Unit 1");
-        ResultsData::responses(db, "js", unit, 2, {"Y", "N"});
-        ResultsData::responses(db, "js", unit, 1, {"N", "Y"});
+        TakingData::responses(db, "js", unit, 2, {"Y", "N"});
+        TakingData::responses(db, "js", unit, 1, {"N", "Y"});
         ResultsGridModel model(ViewKind::Responses);
         model.load(db, viewQuery(ViewKind::Responses, {Mode::Test, {}, unit}, 6));
         QCOMPARE(columnOf(model, 6), (QStringList{"N", "N", "Y", "Y"}));
@@ -156,7 +173,7 @@ private slots:
     void gridIsReadOnlyAndShowsDisplayForms() {
         test::AppFixture f;
         Database db = openResults(f);
-        ResultsData::taking(db, "js", "Unit 1", 1, 66.67, 3);
+        TakingData::taking(db, "js", "Unit 1", 1, 66.67, 3);
         ResultsGridModel model(ViewKind::History);
         model.load(db, viewQuery(ViewKind::History, {Mode::Test, {}, "Unit 1"}));
         const QModelIndex date = model.index(0, 3);
@@ -173,14 +190,14 @@ private slots:
     void statisticsOfTheView() {
         test::AppFixture f;
         Database db = openResults(f);
-        ResultsData::taking(db, "a", "Unit 1", 1);
-        ResultsData::taking(db, "b", "Unit 1", 1);
+        TakingData::taking(db, "a", "Unit 1", 1);
+        TakingData::taking(db, "b", "Unit 1", 1);
         const TestStatistics unscored = viewStatistics(db, {Mode::Test, {}, "Unit 1"});
         QCOMPARE(statisticsMessage(unscored),
                  QStringLiteral("Number of times the test has been taken: 2\n"
                                 "Total of all Scores: 0\nMinimum Score: 100\n"
                                 "Maximum Score: 0\nMean Score: 0\n"));
-        ResultsData::taking(db, "a", "Unit 1", 2, 90, 1);
+        TakingData::taking(db, "a", "Unit 1", 2, 90, 1);
         const TestStatistics one = viewStatistics(db, {Mode::OneStudentOfTest, "a", "Unit 1"});
         QCOMPARE(one.timesTaken, 2);
         QCOMPARE(one.mean, 45.0);
@@ -195,11 +212,10 @@ private slots:
 
         QTest::newRow("two of three") << QStringList{"", "N", ""} << QList<int>{1, -1, 1} << 2
                                       << 66.67 << QStringList{"Y", "N", "Y"};
-        QTest::newRow("all wrong") << QStringList{"Y", "", "Y"} << QList<int>{0, 0, 0} << 0
-                                   << 0.0 << QStringList{"N", "N", "N"};
-        QTest::newRow("neither keeps empty") << QStringList{"", "Y", "Y"}
-                                             << QList<int>{-1, -1, -1} << 2 << 66.67
-                                             << QStringList{"", "Y", "Y"};
+        QTest::newRow("all wrong") << QStringList{"Y", "", "Y"} << QList<int>{0, 0, 0} << 0 << 0.0
+                                   << QStringList{"N", "N", "N"};
+        QTest::newRow("neither keeps empty") << QStringList{"", "Y", "Y"} << QList<int>{-1, -1, -1}
+                                             << 2 << 66.67 << QStringList{"", "Y", "Y"};
     }
 
     void handGrading() {
@@ -210,10 +226,10 @@ private slots:
         QFETCH(QStringList, after);
         test::AppFixture f;
         Database db = openResults(f);
-        ResultsData::taking(db, "js", "Unit 1", 1, 10, 3);
-        ResultsData::responses(db, "js", "Unit 1", 1, stored);
-        ResultsData::taking(db, "js", "Unit 1", 2, 10, 3); // another taking: untouched
-        ResultsData::responses(db, "js", "Unit 1", 2, {"Y", "Y", "Y"});
+        TakingData::taking(db, "js", "Unit 1", 1, 10, 3);
+        TakingData::responses(db, "js", "Unit 1", 1, stored);
+        TakingData::taking(db, "js", "Unit 1", 2, 10, 3); // another taking: untouched
+        TakingData::responses(db, "js", "Unit 1", 2, {"Y", "Y", "Y"});
 
         HandGrading grading(db, {"JS", "unit 1", 1});
         QCOMPARE(grading.count(), 3);
@@ -251,8 +267,8 @@ private slots:
         test::AppFixture f;
         Database db = openResults(f);
         if (historyRow)
-            ResultsData::taking(db, "js", "Unit 1", 1, 10, nbrquest);
-        ResultsData::responses(db, "js", "Unit 1", 1, {"Y"});
+            TakingData::taking(db, "js", "Unit 1", 1, 10, nbrquest);
+        TakingData::responses(db, "js", "Unit 1", 1, {"Y"});
         HandGrading grading(db, {"js", "Unit 1", 1});
         grading.setGrade(0, false);
         QVERIFY_THROWS_EXCEPTION(DbError, grading.recompute());
@@ -293,8 +309,8 @@ private slots:
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write(QByteArray(4096, 'x'));
         notes.close();
-        const QString path = file == QLatin1String("tbstudnt.sdb") ? f.state.paths.resultsDb()
-                                                                   : f.dirs.file(file);
+        const QString path =
+            file == QLatin1String("tbstudnt.sdb") ? f.state.paths.resultsDb() : f.dirs.file(file);
         try {
             lookupQuestion(path, 1);
             QFAIL("no failure");
@@ -310,27 +326,28 @@ private slots:
 
     void reportTables() {
         const QList<QVariantList> history{
-            {"007  ", "Smith, Jo  ", "Unit 1 ", "2026-03-14T09:05:00", "Exam", 3, QVariant(),
-             66.67, 2, "/banks/a;b|c.tbd"},
+            {"007  ", "Smith, Jo  ", "Unit 1 ", "2026-03-14T09:05:00", "Exam", 3, QVariant(), 66.67,
+             2, "/banks/a;b|c.tbd"},
             {"12", "12", "2024", QVariant(), "", -5, 0, 100.0, 1, "N/A"},
         };
-        QCOMPARE(historyTableText(history),
-                 QStringLiteral("1200|2200|2400|>2200|1000|>600|>600|>700|>500|3500;"
-                                "Student ID|Student Name|Test Name|Date/Time|Test Type|Nbr of Q|"
-                                "Nbr Corr|Score|Seq|File Name;"
-                                "007|Smith, Jo|Unit 1|14/03/2026 09:05:00|Exam| 3|| 66.67| 2|"
-                                "/banks/a\u037Eb\u00A6c.tbd;"
-                                "12|12| 2024|||-5| 0| 100| 1|N/A;"));
+        expectTable(historyTable(history),
+                    "1200|2200|2400|>2200|1000|>600|>600|>700|>500|3500;"
+                    "Student ID|Student Name|Test Name|Date/Time|Test Type|Nbr of Q|Nbr Corr|"
+                    "Score|Seq|File Name;"
+                    "007|Smith, Jo|Unit 1|14 Mar 2026 09:05:00|Exam| 3|| 66.67| 2|FILE;"
+                    "12|12| 2024|||-5| 0| 100| 1|N/A;",
+                    {"/banks/a;b|c.tbd", "N/A"});
 
         const QList<QVariantList> responses{
-            {"js", "Unit 1", "2026-03-14T00:00:00", "A", "T", "line one\r\nline two", "Y", 1, 1,
-             7, "N/A"},
+            {"js", "Unit 1", "2026-03-14T00:00:00", "A", "T", "line one\r\nline two", "Y", 1, 1, 7,
+             "N/A"},
         };
-        QCOMPARE(responsesTableText(responses),
-                 QStringLiteral("1440|2600|>2200|>720|>720|>1440|>720|>400|>720|>720|2880;"
-                                "Student ID|Test Name|Date/Time|Corr|Resp|Short Ans.|Right|Seq|"
-                                "QNbr|DBQ|Originating Test;"
-                                "js|Unit 1|14/03/2026|A|T|line one  line two|Y| 1| 1| 7|N/A;"));
+        expectTable(responsesTable(responses),
+                    "1440|2600|>2200|>720|>720|>1440|>720|>400|>720|>720|2880;"
+                    "Student ID|Test Name|Date/Time|Corr|Resp|Short Ans.|Right|Seq|QNbr|DBQ|"
+                    "Originating Test;"
+                    "js|Unit 1|14 Mar 2026|A|T|line one  line two|Y| 1| 1| 7|N/A;",
+                    {});
 
         TestStatistics s;
         s.timesTaken = 3;
