@@ -48,6 +48,22 @@ void expectTable(const ReportDocument::Table& table, const char* text,
     QCOMPARE(table.rows, expected.rows);
 }
 
+// Each block of a document as "text|font|size|bold"; a table as "[n rows]".
+QStringList outline(const ReportDocument& doc) {
+    QStringList out;
+    for (const ReportDocument::Block& b : doc.blocks()) {
+        const auto* p = std::get_if<ReportDocument::Paragraph>(&b.content);
+        const QString what = p ? p->text
+                               : QStringLiteral("[%1 rows]")
+                                     .arg(std::get<ReportDocument::Table>(b.content).rows.size());
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(what, b.font.name)
+                   .arg(b.font.size)
+                   .arg(b.font.bold);
+    }
+    return out;
+}
+
 int countOf(const Database& db, const QString& sql, const QVariantList& params = {}) {
     return db.scalar(sql, params).toInt();
 }
@@ -348,6 +364,25 @@ private slots:
                     "Originating Test;"
                     "js|Unit 1|14 Mar 2026|A|T|line one  line two|Y| 1| 1| 7|N/A;",
                     {});
+
+        // The documents: fonts, paragraphs and the place of each table.
+        const ReportDocument h = historyReport(QStringLiteral("Test History: Unit 1"), history, {});
+        QCOMPARE(h.orientation(), ReportDocument::Orientation::Landscape);
+        QCOMPARE(outline(h),
+                 (QStringList{"|Arial|18|0", "Test History: Unit 1|Arial|18|0", "|Arial|18|0",
+                              "[2 rows]|Arial|10|0", "|Times New Roman|14|1",
+                              "Test Statistics: |Times New Roman|14|1", "|Times New Roman|14|1",
+                              // the first of five lines is the header row
+                              "[4 rows]|Times New Roman|12|0"}));
+        const ReportDocument r = responsesReport(QStringLiteral("Unit 1"), responses);
+        QCOMPARE(r.orientation(), ReportDocument::Orientation::Landscape);
+        QCOMPARE(
+            outline(r),
+            (QStringList{"|Times New Roman|18|0", "Test Responses: Unit 1|Times New Roman|18|0",
+                         "|Times New Roman|18|0", "[1 rows]|Times New Roman|11|0"}));
+        QCOMPARE(r.marginLeft(), 360.0);
+        QCOMPARE(r.marginTop(), 720.0);
+        QCOMPARE(r.marginRight() + r.marginBottom(), 0.0);
 
         TestStatistics s;
         s.timesTaken = 3;
