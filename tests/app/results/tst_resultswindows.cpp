@@ -8,6 +8,7 @@
 #include "support/TakingData.h"
 #include "support/TestingData.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,6 +54,19 @@ struct Fixture : test::AppFixture {
         return qobject_cast<FrmEG*>(w.gradeCurrent());
     }
 };
+
+// The controls of `window` that an assistive tool could not name.
+QStringList unnamedControls(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            out << w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+    }
+    return out;
+}
 
 bool questionShown(FrmEG& g) {
     return g.txtQ->isVisibleTo(&g) && g.Text1->isVisibleTo(&g);
@@ -241,6 +255,40 @@ private slots:
         QVERIFY(w->lblIns->text().startsWith(QStringLiteral(" Grade")));
         QApplication::sendEvent(w->cmdSort, &enter);
         QCOMPARE(w->lblIns->text(), QString::fromLatin1(ResultsGridWindow::kSortText));
+    }
+
+    void namedControlsAndEscape_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"history", "responses", "grading"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+
+    void namedControlsAndEscape() {
+        QFETCH(QString, window);
+        QAccessible::setActive(true);
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 10, 1, f.bank);
+        TakingData::responses(f.db, "js", kUnit, 1, {"Y"});
+        auto history = f.history();
+        QPointer<QWidget> shown;
+        if (window == QLatin1String("history")) {
+            shown = history.release();
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+        } else if (window == QLatin1String("responses")) {
+            auto* r = new FrmResp(f.state, f.ui, [&] { return f.selection; });
+            r->setAttribute(Qt::WA_DeleteOnClose);
+            QVERIFY(r->openView());
+            r->show();
+            shown = r;
+        } else {
+            shown = Fixture::grade(*history, 1);
+        }
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(unnamedControls(shown), QStringList());
+        f.ui.clear();
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown);
+        QCOMPARE(f.ui.messages(), QStringList()); // closed without a question
     }
 
     void responsesWindowIsOnePerParent() {
