@@ -1,0 +1,319 @@
+// The history and responses windows and the grading window, driven headless.
+#include "authoring/FrmGridQ.h"
+#include "common/WindowOpeners.h"
+#include "results/FrmEG.h"
+#include "results/FrmResp.h"
+#include "results/FrmStuhist.h"
+#include "support/AppFixture.h"
+#include "support/TakingData.h"
+#include "support/TestingData.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tobrin;
+using tobrin::test::TakingData;
+
+namespace {
+
+const QString kUnit = QStringLiteral("Unit 1");
+
+struct Fixture : test::AppFixture {
+    Database db = Database::open(state.paths.resultsDb(), DbKind::Shared);
+    QString bank = newBank();
+    results::ViewSelection selection{results::ViewSelection::Mode::Test, {}, kUnit};
+
+    std::unique_ptr<FrmStuhist> history() {
+        auto w = std::make_unique<FrmStuhist>(state, ui, [this] { return selection; });
+        if (!w->openView())
+            qFatal("history not opened");
+        w->show();
+        return w;
+    }
+
+    // The score shown in the history grid for the taking with sequence `seq`.
+    static QString shownScore(FrmStuhist& w, int seq) {
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            if (w.model()->stored(r, 8).toInt() == seq)
+                return w.model()->data(w.model()->index(r, 7)).toString();
+        return QStringLiteral("(no row)");
+    }
+
+    // The grading window for the history row with sequence `seq`.
+    static FrmEG* grade(FrmStuhist& w, int seq) {
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            if (w.model()->stored(r, 8).toInt() == seq)
+                w.GridQ->setCurrentIndex(w.model()->index(r, 0));
+        return qobject_cast<FrmEG*>(w.gradeCurrent());
+    }
+};
+
+// The controls of `window` that an assistive tool could not name.
+QStringList unnamedControls(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            out << w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+    }
+    return out;
+}
+
+bool questionShown(FrmEG& g) {
+    return g.txtQ->isVisibleTo(&g) && g.Text1->isVisibleTo(&g);
+}
+
+} // namespace
+
+class TestResultsWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gradingRecomputesOnClose_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("choices"); // per row: R right, W wrong, - neither
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("two of three") << QStringList{"", "", "N"} << "RR-"
+                                      << "66.67" << QStringList{"Y", "Y", "N"};
+        QTest::newRow("all wrong") << QStringList{"Y", "", "Y"} << "WWW"
+                                   << "0" << QStringList{"N", "N", "N"};
+        QTest::newRow("empty stays empty") << QStringList{"", "Y", "Y"} << "---"
+                                           << "66.67" << QStringList{"", "Y", "Y"};
+    }
+
+    void gradingRecomputesOnClose() {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, choices);
+        QFETCH(QString, score);
+        QFETCH(QStringList, after);
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 10, 3, f.bank);
+        TakingData::responses(f.db, "js", kUnit, 1, stored);
+        auto w = f.history();
+        FrmEG* g = Fixture::grade(*w, 1);
+        QVERIFY(g);
+        QPointer<FrmEG> alive(g);
+        QCOMPARE(g->lblFile->text(), QStringLiteral("Question Location: ") + f.bank);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(g->Data1->caption(), QStringLiteral("Record: %1").arg(i + 1));
+            // The options show the stored grade; neither for an empty one.
+            QCOMPARE(g->optRight[0]->isChecked(), stored[i] == QLatin1String("Y"));
+            QCOMPARE(g->optRight[1]->isChecked(), stored[i] == QLatin1String("N"));
+            if (choices[i] == QLatin1Char('R'))
+                g->optRight[0]->click();
+            else if (choices[i] == QLatin1Char('W'))
+                g->optRight[1]->click();
+            g->cmdUpdate->click();
+            QCOMPARE(g->txtRight->text(), after[i]);
+            g->Data1->cmdNext->click();
+        }
+        g->cmdClose->click();
+        QCOMPARE(f.ui.lastMessage(), QStringLiteral("Score Recomputed: ") + score);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(Fixture::shownScore(*w, 1), score); // the history grid was refreshed
+        QCOMPARE(f.db.scalar("SELECT nbrquest FROM test").toInt(), 3);
+    }
+
+    void closingAnotherWayRecomputesAfterAChange() {
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 10, 2, f.bank);
+        TakingData::responses(f.db, "js", kUnit, 1, {"", ""});
+        TakingData::taking(f.db, "js", kUnit, 2, 10, 0, f.bank); // cannot be scored
+        TakingData::responses(f.db, "js", kUnit, 2, {""});
+        auto w = f.history();
+
+        QPointer<FrmEG> g = Fixture::grade(*w, 1);
+        g->optRight[0]->click();
+        g->cmdUpdate->click();
+        QTest::keyClick(g, Qt::Key_Escape);
+        QTRY_VERIFY(!g);
+        QCOMPARE(Fixture::shownScore(*w, 1), QStringLiteral("50"));
+        QVERIFY(!f.ui.messages().join('\n').contains(QStringLiteral("Score Recomputed")));
+
+        // A failed recomputation keeps the window open, by "&Close" or otherwise.
+        g = Fixture::grade(*w, 2);
+        g->optRight[0]->click();
+        g->cmdUpdate->click();
+        f.ui.clear();
+        g->cmdClose->click();
+        QCOMPARE(f.ui.messages().size(), 1);
+        QVERIFY(g && g->isVisible());
+        g->close();
+        QVERIFY(g && g->isVisible());
+        QCOMPARE(Fixture::shownScore(*w, 2), QStringLiteral("10"));
+    }
+
+    void showQuestion_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("bank in place") << false;
+        QTest::newRow("bank moved") << true;
+    }
+
+    void showQuestion() {
+        QFETCH(bool, moved);
+        Fixture f;
+        {
+            Database bank = questionbank::open(f.bank);
+            test::TestingData::question(bank, 1, "sa", "", {}, QStringLiteral("[Paris]"));
+            test::TestingData::question(bank, 2, "sa", "", {}, QStringLiteral("essay"));
+        }
+        QString path = f.bank;
+        if (moved) {
+            path = f.dirs.file(QStringLiteral("elsewhere.tbd"));
+            QVERIFY(QFile::rename(f.bank, path));
+        }
+        TakingData::taking(f.db, "js", kUnit, 1, 0, 2, f.bank);
+        TakingData::responses(f.db, "js", kUnit, 1, {"", ""});
+        auto w = f.history();
+        QPointer<FrmEG> g = Fixture::grade(*w, 1);
+        QVERIFY(!questionShown(*g));
+        g->Command1->click();
+        if (moved) {
+            QCOMPARE(f.ui.lastMessage(),
+                     QStringLiteral("Error #  14 The File containing the test question cannot be "
+                                    "found. ") +
+                         f.bank);
+            QVERIFY(!questionShown(*g));
+        } else {
+            QVERIFY(questionShown(*g));
+            QCOMPARE(g->txtQ->toPlainText(), QStringLiteral("Question 1"));
+            QCOMPARE(g->Text1->toPlainText(), QStringLiteral("[Paris]"));
+        }
+        g->Data1->cmdNext->click();
+        QVERIFY(!questionShown(*g)); // moving to another response hides it again
+        // Grading and recomputing work with or without the bank.
+        g->optRight[0]->click();
+        g->cmdUpdate->click();
+        g->cmdClose->click();
+        QCOMPARE(f.ui.lastMessage(), QStringLiteral("Score Recomputed: 50"));
+        QTRY_VERIFY(!g);
+    }
+
+    void historyDeletesOneTaking() {
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 80, 2);
+        TakingData::responses(f.db, "js", kUnit, 1, {"Y", "N"});
+        TakingData::taking(f.db, "js", kUnit, 2, 90, 2);
+        TakingData::responses(f.db, "js", kUnit, 2, {"Y", "Y"});
+        auto w = f.history();
+        QCOMPARE(w->model()->rowCount(), 2);
+        w->GridQ->setCurrentIndex(w->model()->index(0, 3));
+
+        f.ui.answer(UserInteraction::Answer::Cancel);
+        w->cmdDel->click();
+        QCOMPARE(w->model()->rowCount(), 2);
+
+        f.ui.answer(UserInteraction::Answer::Ok);
+        w->cmdDel->click();
+        QCOMPARE(f.ui.messages().mid(1),
+                 (QStringList{FrmStuhist::kDeleteQuestion, FrmStuhist::kDeleted}));
+        QCOMPARE(w->model()->rowCount(), 1);
+        QCOMPARE(w->model()->stored(0, 8).toInt(), 2);
+        QCOMPARE(f.db.scalar("SELECT count(*) FROM response WHERE TestSeq = 2").toInt(), 2);
+        QCOMPARE(f.db.scalar("SELECT count(*) FROM response").toInt(), 2);
+    }
+
+    void historySortsAndCounts() {
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 3, 80, 2);
+        TakingData::taking(f.db, "js", kUnit, 2, 70, 2);
+        TakingData::taking(f.db, "js", kUnit, 1, 80, 2);
+        auto w = f.history();
+        w->GridQ->setCurrentIndex(w->model()->index(1, 7)); // a cell of "Score"
+        w->cmdSort->click();
+        QStringList seqs;
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            seqs << w->model()->stored(r, 8).toString();
+        QCOMPARE(seqs, (QStringList{"2", "1", "3"}));
+
+        w->cmdStats->click();
+        QCOMPARE(f.ui.lastMessage(),
+                 QStringLiteral("Number of times the test has been taken: 3\nTotal of all Scores: "
+                                "230\nMinimum Score: 70\nMaximum Score: 80\nMean Score: 76.67\n"));
+    }
+
+    void instructionsFollowThePointer() {
+        Fixture f;
+        auto w = f.history();
+        QCOMPARE(w->lblIns->text(), QString::fromLatin1(ResultsGridWindow::kResizeText));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(w->cmdGrade, &enter);
+        QCOMPARE(w->lblIns->text(),
+                 QStringLiteral(" Grade Responses to the selected Test.  Place cursor in row of "
+                                "test to grade, then click on Grade button."));
+        QApplication::sendEvent(w->cmdQuit, &enter); // not one of them: the text stays
+        QVERIFY(w->lblIns->text().startsWith(QStringLiteral(" Grade")));
+        QApplication::sendEvent(w->cmdSort, &enter);
+        QCOMPARE(w->lblIns->text(), QString::fromLatin1(ResultsGridWindow::kSortText));
+    }
+
+    void namedControlsAndEscape_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"history", "responses", "grading"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+
+    void namedControlsAndEscape() {
+        QFETCH(QString, window);
+        QAccessible::setActive(true);
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 10, 1, f.bank);
+        TakingData::responses(f.db, "js", kUnit, 1, {"Y"});
+        auto history = f.history();
+        QPointer<QWidget> shown;
+        if (window == QLatin1String("history")) {
+            shown = history.release();
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+        } else if (window == QLatin1String("responses")) {
+            auto* r = new FrmResp(f.state, f.ui, [&] { return f.selection; });
+            r->setAttribute(Qt::WA_DeleteOnClose);
+            QVERIFY(r->openView());
+            r->show();
+            shown = r;
+        } else {
+            shown = Fixture::grade(*history, 1);
+        }
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(unnamedControls(shown), QStringList());
+        f.ui.clear();
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown);
+        QCOMPARE(f.ui.messages(), QStringList()); // closed without a question
+    }
+
+    void responsesWindowIsOnePerParent() {
+        Fixture f;
+        TakingData::responses(f.db, "js", kUnit, 1, {"Y"});
+        QWidget parent;
+        int reads = 0;
+        const SelectionSource source = [&] {
+            ++reads;
+            return f.selection;
+        };
+        openResponsesWindow(f.state, f.ui, source, &parent);
+        openResponsesWindow(f.state, f.ui, source, &parent);
+        const auto open = parent.findChildren<FrmResp*>();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(reads, 1); // brought to the front unchanged
+        QCOMPARE(open[0]->model()->rowCount(), 1);
+
+        f.selection.testName = QStringLiteral("no such test");
+        open[0]->cmdSort->click(); // reads the boxes anew
+        QCOMPARE(open[0]->model()->rowCount(), 0);
+        open[0]->cmdPrint->click();
+        QCOMPARE(f.ui.lastMessage(), QStringLiteral("Nothing to Print"));
+    }
+};
+
+QTEST_MAIN(TestResultsWindows)
+#include "tst_resultswindows.moc"
