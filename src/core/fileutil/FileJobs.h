@@ -33,4 +33,9 @@ public:
 using RenameStep = std::function<void(const QString& from, const QString& to)>;
 void renameReplacing(const QString& from, const QString& to);
 
+// Writes the engine's compacted copy of the database `sourcePath` into
+// `emptyFile`, which is a new, empty scratch file (ScratchFile). The source is
+// read as one consistent snapshot. Throws DbError.
+void compactIntoScratch(const QString& sourcePath, const QString& emptyFile);
+
 } // namespace tobrin::fileutil
