@@ -14,6 +14,10 @@
 #include "results/FrmStudinfo.h"
 #include "results/FrmTestStats.h"
 #include "results/FrmUtil.h"
+#include "fileutil/FrmBack.h"
+#include "fileutil/FrmFileMgt.h"
+#include "fileutil/FrmIView.h"
+#include "fileutil/FrmImport.h"
 #include "support/AppFixture.h"
 #include "testing/FrmTBIA.h"
 #include "testing/Seltest.h"
@@ -259,6 +263,25 @@ private slots:
         QVERIFY(set.value(QField::PicName).isNull());
         QCOMPARE(set.text(QField::Notes), QStringLiteral("old notes"));
         QVERIFY(f.state.hasFile()); // the editor itself stays
+    }
+
+    void fileUtilityWindows() {
+        // Named controls, and Escape closes each window as its Quit or Close.
+        Fixture f;
+        const QString bank = f.newBank();
+        auto* fileMgt = new FrmFileMgt(f.state, f.ui);
+        auto* backup = new FrmBack(f.state, f.ui);
+        auto* import = new FrmImport(f.state, f.ui);
+        auto* viewer = new FrmIView(bank, f.ui);
+        for (QWidget* w : std::initializer_list<QWidget*>{fileMgt, backup, import, viewer}) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+            QCOMPARE(unnamedControls(w), QStringList{});
+            QPointer<QWidget> guard(w);
+            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+            QTRY_VERIFY(!guard || !guard->isVisible());
+        }
+        QCOMPARE(f.ui.messages(), QStringList{});
     }
 };
 

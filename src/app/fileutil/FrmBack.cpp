@@ -1,0 +1,91 @@
+#include "fileutil/FrmBack.h"
+
+#include "common/BusyCursor.h"
+#include "common/Centring.h"
+#include "common/ProgramIcon.h"
+#include "fileutil/Backup.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tobrin {
+
+namespace {
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    b->setMinimumHeight(36);
+    return b;
+}
+
+} // namespace
+
+FrmBack::FrmBack(ProgramState& state, UserInteraction& ui, QWidget* parent)
+    : QDialog(parent), m_state(state), m_ui(ui) {
+    setObjectName(QStringLiteral("frmBack"));
+    setWindowTitle(text(kCaption));
+    setWindowIcon(programIcon());
+    centreOnFirstShow(this);
+
+    cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Backup DB"), this);
+    cmdRepair = button(QStringLiteral("cmdRepair"), QStringLiteral("Compact DB"), this);
+    cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Close"), this);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(cmdBack);
+    layout->addWidget(cmdRepair);
+    layout->addWidget(cmdExit);
+
+    connect(cmdBack, &QPushButton::clicked, this, &FrmBack::backupCommand);
+    connect(cmdRepair, &QPushButton::clicked, this, &FrmBack::compactCommand);
+    // Escape is the dialog's own reject, as Close.
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmBack::choose(const char* title, const char* filter) {
+    const QString path = m_ui.openFile(text(title), m_state.paths.dataDir, {text(filter)});
+    if (!path.isEmpty())
+        m_path = path;
+}
+
+void FrmBack::backupCommand() {
+    choose(kBackupTitle, kBackupFilter);
+    const auto target = m_ui.input(text(fileutil::kBackupPrompt));
+    if (!target || target->isEmpty())
+        return;
+    try {
+        fileutil::runBackup(m_ui, m_path, *target, m_rename);
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+    }
+}
+
+void FrmBack::compactCommand() {
+    choose(kCompactTitle, kCompactFilter);
+    fileutil::CompactResult result;
+    try {
+        BusyCursor busy;
+        result = fileutil::compactInPlace(m_path, m_rename);
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return;
+    }
+    if (!result.keptScratch.isEmpty())
+        m_ui.inform(QStringLiteral("A copy left beside the file by an earlier compaction that was "
+                                   "stopped has been kept as:\n%1\nOpen it to check it; delete it "
+                                   "when it is no longer needed.")
+                        .arg(QDir::toNativeSeparators(result.keptScratch)));
+    m_ui.inform(text(fileutil::kCompactComplete));
+}
+
+} // namespace tobrin

@@ -1,0 +1,102 @@
+#include "fileutil/FrmIView.h"
+
+#include "authoring/QuestionTable.h"
+#include "common/Centring.h"
+#include "common/EscapeKey.h"
+#include "common/ProgramIcon.h"
+#include "data/DbError.h"
+#include "data/QuestionBank.h"
+#include "exams/TestCatalogue.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+namespace tobrin {
+
+namespace {
+constexpr int kGap = 8;
+}
+
+FrmIView::FrmIView(const QString& path, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("frmIView"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setWindowIcon(programIcon());
+    centreOnFirstShow(this);
+
+    GridQ = new QTableView(this);
+    GridQ->setObjectName(QStringLiteral("GridQ"));
+    GridQ->setAccessibleName(QStringLiteral("Imported questions"));
+    GridQ->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridQ->setSelectionBehavior(QAbstractItemView::SelectItems);
+    GridQ->setWordWrap(false);
+    GridQ->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    GridQ->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GridQ->verticalHeader()->setDefaultSectionSize(GridQ->fontMetrics().height() + 6);
+
+    cmdSize = new QPushButton(QStringLiteral("S&ize"), this);
+    cmdSize->setObjectName(QStringLiteral("cmdSize"));
+    cmdSize->setAccessibleName(QStringLiteral("Size"));
+    cmdSize->setAutoDefault(false);
+    cmdQuit = new QPushButton(QStringLiteral("&Quit"), this);
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    cmdQuit->setAccessibleName(QStringLiteral("Quit"));
+    cmdQuit->setAutoDefault(false);
+    connect(cmdSize, &QPushButton::clicked, this, &FrmIView::sizeCommand);
+    connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(this, cmdQuit);
+
+    try {
+        m_db.emplace(questionbank::open(path));
+        m_table = new QuestionTable(*m_db, exams::fileQuestions(*m_db), this);
+        GridQ->setModel(m_table);
+        const int dpi = logicalDpiX();
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            if (const auto twips = QuestionTable::columnWidthTwips(c))
+                GridQ->setColumnWidth(c, qRound(*twips * dpi / 1440.0));
+        connect(m_table, &QuestionTable::readFailed, this,
+                [&ui](const QString& message) { ui.error(message); });
+    } catch (const DbError& e) {
+        m_db.reset();
+        ui.error(e.message());
+    }
+
+    setMinimumSize(400, 300);
+    resize(900, 600);
+}
+
+FrmIView::~FrmIView() {
+    // The grid's model reads through the connection: it goes first.
+    GridQ->setModel(nullptr);
+    delete m_table;
+}
+
+void FrmIView::sizeCommand() {
+    if (isMaximized() || isMinimized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void FrmIView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void FrmIView::placeControls() {
+    const int gw = qRound(width() * kGridWidthShare);
+    const int gh = qRound(height() * kGridHeightShare);
+    const int gx = (width() - gw) / 2;
+    GridQ->setGeometry(gx, kGap, gw, gh);
+    GridQ->viewport()->update();
+
+    const int by = kGap + gh + kGap;
+    const QSize quit = cmdQuit->sizeHint();
+    const QSize size = cmdSize->sizeHint();
+    cmdQuit->setGeometry(gx + gw - quit.width(), by, quit.width(), quit.height());
+    cmdSize->setGeometry(gx + gw - quit.width() - kGap - size.width(), by, size.width(),
+                         size.height());
+}
+
+} // namespace tobrin

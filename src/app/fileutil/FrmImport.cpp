@@ -1,0 +1,177 @@
+#include "fileutil/FrmImport.h"
+
+#include "common/BusyCursor.h"
+#include "common/Centring.h"
+#include "common/EscapeKey.h"
+#include "common/ProgramIcon.h"
+#include "fileutil/CsvImport.h"
+#include "fileutil/FrmIView.h"
+#include "fileutil/JobProgress.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tobrin {
+
+namespace {
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+QPushButton* button(const QString& name, const QString& caption, const QString& spoken,
+                    QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(spoken);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(const QString& caption, QWidget* parent) {
+    auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_state(state), m_ui(ui) {
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(text(kCaption));
+    setWindowIcon(programIcon());
+    centreOnFirstShow(this);
+
+    Label4 = label(text(kReadHelp), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
+    QPalette red = Label4->palette();
+    red.setColor(QPalette::WindowText, QColor(0xff, 0x00, 0x00));
+    Label4->setPalette(red);
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Open CSV File"),
+                      QStringLiteral("Open CSV File"), this);
+    lblOpen = label(text(kNoFile), this);
+    lblOpen->setObjectName(QStringLiteral("lblOpen"));
+    lblOpen->setAccessibleName(QStringLiteral("Current File"));
+    lblOpen->setFrameShape(QFrame::StyledPanel);
+    lblOpen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblOpen->setMinimumWidth(320);
+
+    auto* importTo = label(QStringLiteral("Import to >>"), this);
+    txtIname = new QLineEdit(this);
+    txtIname->setObjectName(QStringLiteral("txtIname"));
+    txtIname->setAccessibleName(QStringLiteral("New filename (no extension)"));
+    auto* nameCaption = label(QStringLiteral("New filename (no extension)"), this);
+    nameCaption->setBuddy(txtIname);
+
+    cmdImport = button(QStringLiteral("cmdImport"), QStringLiteral("&Begin Import"),
+                       QStringLiteral("Begin Import"), this);
+    cmdView = button(QStringLiteral("cmdView"), QStringLiteral("&View File"),
+                     QStringLiteral("View File"), this);
+    cmdQuit =
+        button(QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), QStringLiteral("Quit"), this);
+
+    auto* steps = new QGridLayout;
+    steps->setHorizontalSpacing(12);
+    steps->setVerticalSpacing(10);
+    int row = 0;
+    auto step = [&](const char* number) {
+        steps->addWidget(label(QString::fromLatin1(number), this), row, 0, Qt::AlignTop);
+    };
+    step("1.");
+    steps->addWidget(Command1, row, 1);
+    steps->addWidget(lblOpen, row, 2);
+    ++row;
+    step("2.");
+    steps->addWidget(importTo, row, 1, Qt::AlignRight);
+    auto* name = new QVBoxLayout;
+    name->setSpacing(2);
+    name->addWidget(txtIname);
+    name->addWidget(nameCaption);
+    steps->addLayout(name, row, 2);
+    ++row;
+    step("3.");
+    steps->addWidget(cmdImport, row, 1);
+    ++row;
+    step("4.");
+    steps->addWidget(cmdView, row, 1);
+    steps->setColumnStretch(2, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(cmdQuit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label4);
+    layout->addSpacing(8);
+    layout->addLayout(steps);
+    layout->addStretch();
+    layout->addLayout(bottom);
+
+    connect(Command1, &QPushButton::clicked, this, &FrmImport::openCommand);
+    connect(cmdImport, &QPushButton::clicked, this, &FrmImport::importCommand);
+    connect(cmdView, &QPushButton::clicked, this, &FrmImport::viewCommand);
+    connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(this, cmdQuit);
+
+    setTabOrder(Command1, txtIname);
+    setTabOrder(txtIname, cmdImport);
+    setTabOrder(cmdImport, cmdView);
+    setTabOrder(cmdView, cmdQuit);
+}
+
+void FrmImport::openCommand() {
+    BusyCursor busy;
+    const QString path =
+        m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kOpenFilter)});
+    // A cancelled dialog keeps the file chosen before.
+    if (!path.isEmpty())
+        lblOpen->setText(path);
+}
+
+void FrmImport::importCommand() {
+    const QString name = txtIname->text();
+    BusyCursor busy;
+    JobProgress progress(this, QStringLiteral("Importing questions..."));
+    try {
+        fileutil::importCsv(m_state.paths, lblOpen->text(), name, progress.callback());
+    } catch (const fileutil::Cancelled&) {
+        return; // nothing was made
+    } catch (const fileutil::Refused& e) {
+        busy.restore();
+        m_ui.inform(e.message());
+        return;
+    } catch (const DbError& e) {
+        busy.restore();
+        m_ui.error(e.message());
+        return;
+    }
+    // The viewer opens the file the box names.
+    txtIname->setText(name + QStringLiteral(".tbd"));
+    busy.restore();
+    m_ui.inform(text(kComplete));
+}
+
+void FrmImport::viewCommand() {
+    if (m_viewer)
+        m_viewer->close();
+    auto* viewer = new FrmIView(m_state.paths.dataDir + u'/' + txtIname->text(), m_ui, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (!viewer->hasData()) {
+        delete viewer;
+        return;
+    }
+    m_viewer = viewer;
+    viewer->show();
+}
+
+} // namespace tobrin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tobrin::csv {
+
+// A comma-separated question file is one stream of values. Commas and line
+// ends separate values; blanks before a value are skipped; a value may be
+// enclosed in double quotes, within which commas and line ends belong to the
+// value and a doubled quote stands for one quote. Characters between a closing
+// quote and the next separator are dropped; blanks at the end of an unquoted
+// value are dropped. Empty lines between values are skipped, but a comma
+// followed by a line end (or by the end of the text) gives an empty value.
+//
+// Every kValuesPerQuestion values form one question, whatever the lines.
+
+inline constexpr int kValuesPerQuestion = 15;
+// No value keeps more characters than this; the rest of an overlong value is
+// read past and dropped. Every text field of a question is shorter, so a value
+// cut here is refused by its field just as the whole value would be.
+inline constexpr qsizetype kMaxValueChars = 32768;
+
+// The text of a question file: UTF-8 when the bytes are valid UTF-8 (a
+// byte-order mark is skipped), else Windows-1252.
+QString decode(const QByteArray& bytes);
+
+class CsvReader {
+public:
+    explicit CsvReader(QString text);
+
+    // True when no value is left.
+    bool atEnd();
+    // The next value; an empty text at the end.
+    QString nextValue();
+    // The next question's values, always kValuesPerQuestion of them. A short
+    // last question gets empty values for its missing fields and
+    // lastQuestionWasShort() says so. False when no value is left.
+    bool nextQuestion(QStringList& values);
+    bool lastQuestionWasShort() const { return m_short; }
+
+    // How far the reading has got, in characters of the text, for progress.
+    qsizetype position() const { return m_pos; }
+    qsizetype size() const { return m_text.size(); }
+
+private:
+    void skipBlanks();
+    QString m_text;
+    qsizetype m_pos = 0;
+    // A comma ended the last value, so another value follows even at the end.
+    bool m_valueDue = false;
+    bool m_short = false;
+};
+
+// Every question of a file's bytes (decoded as decode() does).
+QList<QStringList> readQuestions(const QByteArray& bytes);
+
+} // namespace tobrin::csv

@@ -1,0 +1,169 @@
+// The import window and its viewer: the window's checks and messages, the name
+// box after an import, and the viewer's grid.
+#include "data/QuestionBank.h"
+#include "fileutil/CsvImport.h"
+#include "fileutil/FrmIView.h"
+#include "fileutil/FrmImport.h"
+#include "support/AppFixture.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace tobrin;
+using tobrin::test::text;
+
+namespace {
+
+struct Fixture : test::AppFixture {
+    FrmImport w{state, ui};
+    QString csv;
+
+    Fixture() {
+        csv = dirs.file(QStringLiteral("questions.csv"));
+        QFile f(csv);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("\"What is 2 + 2?\",3,4,5,,,B,,,,mc,1,,,\n"
+                    "Name a noble gas,,,,,,x,,,,SA,2,\"neon, argon\",,\n");
+    }
+
+    // "&Open CSV File" answered with `path`, then the name typed and "&Begin Import".
+    void import(const QString& name, const QString& path) {
+        ui.chooseOpen(path);
+        w.Command1->click();
+        w.txtIname->setText(name);
+        w.cmdImport->click();
+    }
+
+    QString target(const QString& name) const {
+        return state.paths.dataDir + QLatin1Char('/') + name;
+    }
+};
+
+} // namespace
+
+class TestFrmImport : public QObject {
+    Q_OBJECT
+private slots:
+    void importsAndViews();
+    void refusedNames_data();
+    void refusedNames();
+    void viewerGridFollowsTheWindowSize();
+};
+
+void TestFrmImport::importsAndViews() {
+    Fixture f;
+    QCOMPARE(f.w.lblOpen->text(), text(FrmImport::kNoFile));
+    f.import(QStringLiteral("exam"), f.csv);
+
+    const auto& open = f.ui.calls.first();
+    QCOMPARE(open.text, text(FrmImport::kOpenTitle));
+    QCOMPARE(open.dir, f.state.paths.dataDir);
+    QCOMPARE(open.filters, QStringList{text(FrmImport::kOpenFilter)});
+    QCOMPARE(f.w.lblOpen->text(), f.csv);
+    QCOMPARE(f.ui.messages(), QStringList{text(FrmImport::kComplete)});
+    QCOMPARE(f.w.txtIname->text(), QStringLiteral("exam.tbd"));
+
+    // The viewer opens on the file the box names: every field, read-only.
+    f.w.cmdView->click();
+    FrmIView* view = f.w.viewer();
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle(), text(FrmIView::kCaption));
+    QStringList headings;
+    for (int c = 0; c < view->GridQ->model()->columnCount(); ++c)
+        headings << view->GridQ->model()->headerData(c, Qt::Horizontal).toString();
+    QStringList expected;
+    for (const char* field : questionbank::kQuestionFields)
+        expected << QString::fromLatin1(field);
+    QCOMPARE(headings, expected);
+    QCOMPARE(view->GridQ->model()->rowCount(), 2);
+    QCOMPARE(view->GridQ->model()->index(1, 17).data().toString(), QStringLiteral("neon, argon"));
+    QCOMPARE(view->GridQ->editTriggers(), QAbstractItemView::NoEditTriggers);
+    view->cmdQuit->click();
+    QTRY_VERIFY(!f.w.viewer());
+
+    // The same name typed again: the file exists, and stays as it was.
+    f.ui.clear();
+    const QByteArray before = [&] {
+        QFile file(f.target(QStringLiteral("exam.tbd")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    f.import(QStringLiteral("exam"), f.csv);
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY(f.ui.lastMessage() != text(FrmImport::kComplete));
+    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
+    QCOMPARE(f.w.txtIname->text(), QStringLiteral("exam"));
+    QFile file(f.target(QStringLiteral("exam.tbd")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestFrmImport::refusedNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chooseFile"); // false: lblOpen keeps "Current File"
+    QTest::addColumn<QString>("message"); // empty: any error text but "Import Complete"
+    QTest::addColumn<QString>("made");    // the file the import makes; empty for none
+
+    QTest::newRow("reserved name")
+        << "tmshell.tpl" << true << text(questionbank::kReservedNameMessage) << "";
+    QTest::newRow("reserved name at the end")
+        << "../tmshell.tpl" << true << text(questionbank::kReservedNameMessage) << "";
+    QTest::newRow("the shell's base name is ordinary")
+        << "tmshell" << true << text(FrmImport::kComplete) << "tmshell.tbd";
+    QTest::newRow("no file chosen") << "exam" << false << ""
+                                    << "";
+    QTest::newRow("empty name") << "" << true << ""
+                                << "";
+}
+
+void TestFrmImport::refusedNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, chooseFile);
+    QFETCH(QString, message);
+    QFETCH(QString, made);
+
+    Fixture f;
+    const QStringList before = QDir(f.state.paths.dataDir).entryList(QDir::Files);
+    if (chooseFile) {
+        f.import(name, f.csv);
+    } else {
+        f.w.txtIname->setText(name);
+        f.w.cmdImport->click();
+    }
+    QCOMPARE(f.ui.messages().size(), 1);
+    if (message.isEmpty())
+        QVERIFY(f.ui.lastMessage() != text(FrmImport::kComplete));
+    else
+        QCOMPARE(f.ui.lastMessage(), message);
+
+    QStringList after = QDir(f.state.paths.dataDir).entryList(QDir::Files);
+    if (!made.isEmpty()) {
+        QVERIFY(after.removeOne(made));
+        QCOMPARE(f.w.txtIname->text(), made);
+    }
+    QCOMPARE(after, before);
+}
+
+void TestFrmImport::viewerGridFollowsTheWindowSize() {
+    Fixture f;
+    f.import(QStringLiteral("exam"), f.csv);
+    FrmIView view(f.target(QStringLiteral("exam.tbd")), f.ui);
+    for (const QSize size : {QSize(1000, 800), QSize(640, 500)}) {
+        view.resize(size);
+        view.show();
+        QTRY_COMPARE(view.size(), size);
+        QCOMPARE(view.GridQ->width(), qRound(size.width() * FrmIView::kGridWidthShare));
+        QCOMPARE(view.GridQ->height(), qRound(size.height() * FrmIView::kGridHeightShare));
+    }
+    view.cmdSize->click();
+    QTRY_VERIFY(view.isMaximized());
+    view.cmdSize->click();
+    QTRY_VERIFY(!view.isMaximized());
+}
+
+QTEST_MAIN(TestFrmImport)
+#include "tst_frmimport.moc"
