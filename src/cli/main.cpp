@@ -1,4 +1,5 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
+#include "FileCommands.h"
 #include "PrintCommand.h"
 #include "TakeCommand.h"
 #include "data/AppPaths.h"
@@ -96,6 +97,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(TOBRIN_VERSION));
     if (app.arguments().value(1) == QLatin1String("take"))
         return tobrin::cli::runTake(app.arguments());
+    if (tobrin::cli::isFileCommand(app.arguments()))
+        return tobrin::cli::runFileCommand(app.arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tobrin command-line companion."));
@@ -107,14 +110,16 @@ int main(int argc, char* argv[]) {
     parser.addOption(dataDir);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("init: create the application directory's files.\n"
-                       "check FILE...: report for each question-bank file \"ok\" or what is "
-                       "wrong with it; changes nothing, except that the engine rolls back a "
-                       "change left unfinished by a program that stopped.\n"
-                       "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
-                       "and its number of questions.\n"
-                       "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
-                       "take FILE.tbd --test NAME --student ID ...: record one whole taking."));
+        QStringLiteral(
+            "init: create the application directory's files.\n"
+            "check FILE...: report for each question-bank file \"ok\" or what is "
+            "wrong with it; changes nothing, except that the engine rolls back a "
+            "change left unfinished by a program that stopped.\n"
+            "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
+            "and its number of questions.\n"
+            "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
+            "take FILE.tbd --test NAME --student ID ...: record one whole taking.\n"
+            "import, backup, compact, copy-test: file jobs (see import --help)."));
     parser.process(app);
 
     QTextStream out(stdout);
