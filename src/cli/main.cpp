@@ -110,16 +110,14 @@ int main(int argc, char* argv[]) {
     parser.addOption(dataDir);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral(
-            "init: create the application directory's files.\n"
-            "check FILE...: report for each question-bank file \"ok\" or what is "
-            "wrong with it; changes nothing, except that the engine rolls back a "
-            "change left unfinished by a program that stopped.\n"
-            "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
-            "and its number of questions.\n"
-            "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
-            "take FILE.tbd --test NAME --student ID ...: record one whole taking.\n"
-            "import, backup, compact, copy-test: file jobs (see import --help)."));
+        QStringLiteral("init: create the application directory's files.\n"
+                       "check FILE...: report for each question-bank file \"ok\" or what is "
+                       "wrong with it; changes nothing, except that the engine rolls back a "
+                       "change left unfinished by a program that stopped.\n"
+                       "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
+                       "and its number of questions.\n"
+                       "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
+                       "take FILE.tbd --test NAME --student ID ...: record one whole taking."));
     parser.process(app);
 
     QTextStream out(stdout);
