@@ -1,4 +1,5 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
+#include "FileCommands.h"
 #include "PrintCommand.h"
 #include "ResultsCommands.h"
 #include "TakeCommand.h"
@@ -99,6 +100,8 @@ int main(int argc, char* argv[]) {
         return tobrin::cli::runTake(app.arguments());
     if (tobrin::cli::isResultsCommand(app.arguments().value(1)))
         return tobrin::cli::runResults(app.arguments());
+    if (tobrin::cli::isFileCommand(app.arguments()))
+        return tobrin::cli::runFileCommand(app.arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tobrin command-line companion."));

@@ -1,29 +1,15 @@
 #include "data/QuestionBank.h"
 #include "support/AppFixture.h"
+#include "support/CliRun.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace tobrin;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the companion built in the same tree.
-Run cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TOBRIN_CLI), args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using Run = test::CliRun;
+constexpr auto cli = test::runCli;
 
 } // namespace
 

@@ -188,14 +188,38 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
         Database db = Database::open(scratch.path(), DbKind::QuestionBank);
         const QString stamp = dates::toStored(now);
         ScrambleKeys& keys = ScrambleKeys::shared();
+        // The whole file is written at once: a cache that holds it, and the
+        // Question indexes built once at the end rather than row by row.
+        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         db.write([&] {
             result.questions = 0;
             result.droppedValues = 0;
+            QList<QPair<QString, QString>> indexes;
+            QSqlQuery idx = db.exec(
+                QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                               "tbl_name = 'Question' COLLATE NOCASE AND sql IS NOT NULL"));
+            while (idx.next())
+                indexes.append({idx.value(0).toString(), idx.value(1).toString()});
+            idx.finish();
+            for (const auto& index : indexes)
+                db.exec(QStringLiteral("DROP INDEX \"%1\"")
+                            .arg(QString(index.first).replace(u'"', QStringLiteral("\"\""))));
+            // Named placeholders: binding by position costs Qt a formatted
+            // name for every value, which shows in an import of this size.
+            static const QStringList names = [] {
+                QStringList n;
+                for (int p = 0; p < 19; ++p)
+                    n << QStringLiteral(":p%1").arg(p);
+                return n;
+            }();
             QSqlQuery insert(db.connection());
-            if (!insert.prepare(QStringLiteral(
-                    "INSERT INTO Question (DBQ, Question, A, B, C, D, E, Correct, RefCode, "
-                    "Notes, PicName, QType, SpaceAns, ReqComp, picheight, picwidth, DateUpd, R1, "
-                    "R2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+            if (!insert.prepare(
+                    QStringLiteral(
+                        "INSERT INTO Question (DBQ, Question, A, B, C, D, E, Correct, RefCode, "
+                        "Notes, PicName, QType, SpaceAns, ReqComp, picheight, picwidth, DateUpd, "
+                        "R1, "
+                        "R2) VALUES (%1)")
+                        .arg(names.join(QStringLiteral(", ")))))
                 throwQueryError(insert);
             const qint64 total = rows.size();
             for (qint64 i = 0; i < total; ++i) {
@@ -203,13 +227,13 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
                     throw Cancelled();
                 CsvQuestion q = mapCsvQuestion(rows.at(i));
                 result.droppedValues += dropOverlong(q);
-                const QVariantList params = {
+                const QVariant params[] = {
                     i + 1,         q.question, q.a,         q.b,        q.c,       q.d,
                     q.e,           q.correct,  q.refCode,   q.notes,    q.picName, q.qType,
                     q.spaceAns,    q.reqComp,  q.picHeight, q.picWidth, stamp,     keys.draw(now),
                     keys.draw(now)};
-                for (int p = 0; p < params.size(); ++p)
-                    insert.bindValue(p, params.at(p));
+                for (int p = 0; p < 19; ++p)
+                    insert.bindValue(names.at(p), params[p]);
                 if (!insert.exec()) {
                     // A row the file refuses as a whole is left out; it still
                     // counts for the numbering.
@@ -219,6 +243,10 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
                         throwQueryError(insert);
                 }
             }
+            insert.finish();
+            // The shell's own index definitions, as the engine stored them.
+            for (const auto& index : indexes)
+                db.exec(index.second);
             const QVariant row =
                 db.scalar(QStringLiteral("SELECT rowid FROM FileCtrl ORDER BY rowid LIMIT 1"));
             if (!row.isValid())

@@ -66,7 +66,11 @@ CopyResult copyBetween(const Database& src, Database& dst, const QString& test,
                                              "coalesce((SELECT max(DBQ) FROM Question), 0))"),
                               {ctl})
                        .toLongLong();
-        QStringList marks(fields.size() + 1, QStringLiteral("?"));
+        // Named placeholders: binding by position costs Qt a formatted name
+        // for every value.
+        QStringList marks;
+        for (qsizetype f = 0; f <= fields.size(); ++f)
+            marks << QStringLiteral(":p%1").arg(f);
         QSqlQuery insert(dst.connection());
         if (!insert.prepare(
                 QStringLiteral("INSERT INTO Question (DBQ, %1) VALUES (%2)")
@@ -81,10 +85,10 @@ CopyResult copyBetween(const Database& src, Database& dst, const QString& test,
             if (progress && (i % 128) == 0 && !progress(i, total))
                 throw Cancelled();
             ++n;
-            insert.bindValue(0, n);
+            insert.bindValue(marks.at(0), n);
             const QVariantList& row = rows.at(i);
             for (int f = 0; f < row.size(); ++f)
-                insert.bindValue(f + 1, row.at(f));
+                insert.bindValue(marks.at(f + 1), row.at(f));
             if (!insert.exec())
                 throwQueryError(insert);
             member.bindValue(0, n);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tobrin::cli {
+
+// The file jobs of the command line, with the options of each:
+//   import CSV NAME               makes NAME.tbd in the application directory
+//   backup FILE TARGET [--overwrite]
+//   compact FILE
+//   copy-test SOURCE.tbd TEST DEST.tbd   (DEST made from the template shell when missing)
+// All take --data-dir DIR. Errors go to stderr with a non-zero exit code.
+// True when the command named by the arguments (the first operand, options
+// and their values skipped) is one of these jobs.
+bool isFileCommand(const QStringList& arguments);
+int runFileCommand(const QStringList& arguments);
+
+} // namespace tobrin::cli

@@ -1,0 +1,137 @@
+#include "data/QuestionBank.h"
+#include "fileutil/Backup.h"
+#include "fileutil/TestCopy.h"
+#include "support/AppFixture.h"
+#include "support/CliRun.h"
+#include "support/TestBank.h"
+
+#include <QtTest>
+
+using namespace tobrin;
+
+namespace {
+
+using Run = test::CliRun;
+constexpr auto cli = test::runCli;
+
+int questions(const QString& bank) {
+    return questionbank::open(bank).scalar(QStringLiteral("SELECT count(*) FROM Question")).toInt();
+}
+
+} // namespace
+
+class TestCliFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void imports();
+    void backsUp();
+    void compacts();
+    void copiesATest();
+    void refusesBadUse_data();
+    void refusesBadUse();
+};
+
+void TestCliFiles::imports() {
+    test::AppFixture f;
+    const QString csv = f.dirs.file(QStringLiteral("in.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("q1,a,b,,,,b,,,,mc,,,,\nq2,a,b,,,,a,,,,tf,,,,\nq3\n");
+    file.close();
+    const QString dataDir = QStringLiteral("--data-dir=") + f.dirs.paths.dataDir;
+    const Run r = cli({QStringLiteral("import"), dataDir, csv, QStringLiteral("exam")});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    const QString made = f.dirs.paths.dataDir + QStringLiteral("/exam.tbd");
+    QVERIFY(r.out.contains(QStringLiteral("imported 3 questions into ") + made));
+    QVERIFY(r.out.contains(QStringLiteral("short")));
+    QCOMPARE(questions(made), 3);
+
+    // The same name again: refused, the file kept.
+    const Run again = cli({QStringLiteral("import"), dataDir, csv, QStringLiteral("exam")});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY(again.err.contains(QStringLiteral("already exists")));
+    QCOMPARE(questions(made), 3);
+    const Run reserved =
+        cli({QStringLiteral("import"), dataDir, csv, QStringLiteral("tmshell.tpl")});
+    QCOMPARE(reserved.exitCode, 1);
+    QCOMPARE(reserved.err.trimmed(), test::text(questionbank::kReservedNameMessage));
+}
+
+void TestCliFiles::backsUp() {
+    test::AppFixture f;
+    const QString bank = f.newBank();
+    test::fillBank(bank, 4, {});
+    const QString target = f.dirs.file(QStringLiteral("copy.tbd"));
+    const Run first = cli({QStringLiteral("backup"), bank, target});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out.trimmed(), test::text(fileutil::kBackupComplete));
+    QCOMPARE(questions(target), 4);
+
+    test::fillBank(bank, 0, {{"Unit 1", {}}});
+    const Run refused = cli({QStringLiteral("backup"), bank, target});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY(refused.err.contains(QStringLiteral("--overwrite")));
+    QCOMPARE(fileutil::listTests(target), QStringList());
+
+    const Run replaced =
+        cli({QStringLiteral("backup"), QStringLiteral("--overwrite"), bank, target});
+    QCOMPARE(replaced.exitCode, 0);
+    QCOMPARE(fileutil::listTests(target), QStringList{"Unit 1"});
+}
+
+void TestCliFiles::compacts() {
+    test::AppFixture f;
+    const QString bank = f.newBank();
+    test::fillBank(bank, 30, {{"Unit 1", {1, 2}}});
+    questionbank::open(bank).exec(QStringLiteral("DELETE FROM Question WHERE DBQ > 5"));
+    const QStringList before = test::bankRows(bank);
+    const Run r = cli({QStringLiteral("compact"), bank});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.trimmed(), test::text(fileutil::kCompactComplete));
+    QCOMPARE(test::bankRows(bank), before);
+
+    const Run missing = cli({QStringLiteral("compact"), f.dirs.file(QStringLiteral("none.tbd"))});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.contains(QStringLiteral("does not exist")));
+}
+
+void TestCliFiles::copiesATest() {
+    test::AppFixture f;
+    const QString source = f.newBank(QStringLiteral("source.tbd"));
+    test::fillBank(source, 5, {{"Unit 1", {2, 3}}});
+    const QString dest = f.dirs.file(QStringLiteral("dest.tbd"));
+    const QString dataDir = QStringLiteral("--data-dir=") + f.dirs.paths.dataDir;
+
+    // A missing destination is made from the template shell.
+    const Run made =
+        cli({QStringLiteral("copy-test"), dataDir, source, QStringLiteral("Unit 1"), dest});
+    QCOMPARE(made.err, QString());
+    QCOMPARE(made.exitCode, 0);
+    QVERIFY(made.out.contains(QStringLiteral("copied 2 questions (DBQ 1 to 2)")));
+    QCOMPARE(fileutil::listTests(dest), QStringList{"Unit 1"});
+
+    // Into it again: the test is there already.
+    const Run twice = cli({QStringLiteral("copy-test"), source, QStringLiteral("Unit 1"), dest});
+    QCOMPARE(twice.exitCode, 1);
+    QCOMPARE(twice.err.trimmed(), test::text(fileutil::kTestExists));
+    QCOMPARE(questions(dest), 2);
+}
+
+void TestCliFiles::refusesBadUse_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("import without a name") << QStringList{"import", "x.csv"};
+    QTest::newRow("copy-test without a destination") << QStringList{"copy-test", "a.tbd", "T"};
+    QTest::newRow("overwrite on compact") << QStringList{"compact", "--overwrite", "a.tbd"};
+}
+
+void TestCliFiles::refusesBadUse() {
+    QFETCH(QStringList, args);
+    const Run r = cli(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.startsWith(QStringLiteral("usage: tobrin-cli ") + args.first()));
+    QCOMPARE(r.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestCliFiles)
+#include "tst_clifiles.moc"

@@ -1,0 +1,267 @@
+#include "data/QuestionBank.h"
+#include "fileutil/CsvImport.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace tobrin;
+using namespace tobrin::fileutil;
+
+namespace {
+
+// One row of the CSV file: 15 values, joined by commas.
+QByteArray line(const QStringList& values) {
+    return values.join(u',').toUtf8() + '\n';
+}
+
+QByteArray questions(int n) {
+    QByteArray bytes;
+    for (int i = 1; i <= n; ++i)
+        bytes += line({QStringLiteral("Q%1").arg(i), "a", "b", "", "", "", "a", "", "", "", "mc",
+                       "", "", "", ""});
+    return bytes;
+}
+
+// The files of the application directory (hidden scratch files included)
+// other than its support files.
+QStringList madeFiles(const QString& dir) {
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    for (const char* support : {"tmshell.tpl", "tbstudnt.sdb", "FOpt.sdb"})
+        names.removeIf([&](const QString& n) { return n.startsWith(QLatin1String(support)); });
+    return names;
+}
+
+} // namespace
+
+class TestCsvImport : public QObject {
+    Q_OBJECT
+private slots:
+    void mapsColumns_data();
+    void mapsColumns();
+    void takesTheNumberAtTheStart_data();
+    void takesTheNumberAtTheStart();
+    void importsTheExampleLine();
+    void numbersQuestionsAndSetsLastdbq();
+    void checksTheName_data();
+    void checksTheName();
+    void refusesAnExistingFile();
+    void refusesTooManyQuestions();
+    void cancelLeavesNoFile();
+    void dropsAValueTooLongForItsField();
+
+private:
+    QString writeCsv(const test::AppFixture& f, const QByteArray& bytes) {
+        const QString path = f.dirs.file(QStringLiteral("in.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the input");
+        file.write(bytes);
+        return path;
+    }
+};
+
+void TestCsvImport::mapsColumns_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("correct");
+    QTest::addColumn<QString>("qtype");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("SA") << "SA"
+                        << "b"
+                        << "sa"
+                        << "s";
+    QTest::newRow("sa") << "sa"
+                        << ""
+                        << "sa"
+                        << "s";
+    QTest::newRow("xx") << "xx"
+                        << "c"
+                        << "mc"
+                        << "C";
+    QTest::newRow("empty") << ""
+                           << "a"
+                           << "mc"
+                           << "A";
+    QTest::newRow("TF") << "TF"
+                        << "b"
+                        << "tf"
+                        << "B";
+    QTest::newRow("Mc") << "Mc"
+                        << "e"
+                        << "mc"
+                        << "E";
+}
+
+void TestCsvImport::mapsColumns() {
+    QFETCH(QString, type);
+    QFETCH(QString, correct);
+    QFETCH(QString, qtype);
+    QFETCH(QString, stored);
+    const CsvQuestion q =
+        mapCsvQuestion({"q", "a", "", "", "", "", correct, "", "", "", type, "", "", "", ""});
+    QCOMPARE(q.qType.toString(), qtype);
+    QCOMPARE(q.correct.toString(), stored);
+    QVERIFY(q.b.isNull()); // an empty value is no value
+}
+
+void TestCsvImport::takesTheNumberAtTheStart_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "2.5" << 2.5;
+    QTest::newRow("blanks and a unit") << "  1.25 in" << 1.25;
+    QTest::newRow("leading point") << ".1" << 0.1;
+    QTest::newRow("sign") << "-3x" << -3.0;
+    QTest::newRow("exponent") << "1e2" << 100.0;
+    QTest::newRow("bare e is text") << "4e" << 4.0;
+    QTest::newRow("no number") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("sign alone") << "-" << 0.0;
+}
+
+void TestCsvImport::takesTheNumberAtTheStart() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(leadingNumber(text), value);
+}
+
+void TestCsvImport::importsTheExampleLine() {
+    test::AppFixture f;
+    const QString csv = writeCsv(f, "\"What, then?\",3,4,5,,,B,,,,mc,1,,,\n");
+    const ImportResult r = importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+    QCOMPARE(r.path, f.dirs.paths.dataDir + QStringLiteral("/exam.tbd"));
+    QCOMPARE(r.questions, 1);
+    const Database db = questionbank::open(r.path);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Question, A, B, C, D, Correct, QType, SpaceAns, "
+                                         "picheight, DateUpd, R1 IS NOT NULL, Class FROM "
+                                         "Question WHERE DBQ = 1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("What, then?"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("3"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("4"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("5"));
+    QVERIFY(q.value(4).isNull());
+    QCOMPARE(q.value(5).toString(), QStringLiteral("B"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("mc"));
+    QCOMPARE(q.value(7).toDouble(), 1.0);
+    QCOMPARE(q.value(8).toDouble(), 0.0);
+    QVERIFY(!q.value(9).toString().isEmpty());
+    QVERIFY(q.value(10).toBool());
+    QVERIFY(q.value(11).isNull());
+}
+
+void TestCsvImport::numbersQuestionsAndSetsLastdbq() {
+    test::AppFixture f;
+    // The last question is short: its missing fields are empty.
+    const QString csv = writeCsv(f, questions(39) + "Q40,x,y\n");
+    const ImportResult r = importCsv(f.dirs.paths, csv, QStringLiteral("forty"));
+    QCOMPARE(r.questions, 40);
+    QVERIFY(r.lastQuestionShort);
+    const Database db = questionbank::open(r.path);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(DBQ) FROM (SELECT DBQ FROM Question "
+                                      "ORDER BY DBQ)"))
+                 .toString(),
+             QStringList([] {
+                 QStringList ids;
+                 for (int i = 1; i <= 40; ++i)
+                     ids << QString::number(i);
+                 return ids;
+             }())
+                 .join(u','));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toInt(), 40);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Question || '|' || B || '|' || coalesce(C, "
+                                      "'null') || '|' || QType FROM Question WHERE DBQ = 40"))
+                 .toString(),
+             QStringLiteral("Q40|y|null|mc"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Test")).toInt(), 0);
+}
+
+void TestCsvImport::checksTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain") << "exam" << true << "";
+    QTest::newRow("shell's stem alone") << "tmshell" << true << "";
+    QTest::newRow("shell's full name")
+        << "tmshell.tpl" << false << test::text(questionbank::kReservedNameMessage);
+    QTest::newRow("ends with the shell's name")
+        << "my tmshell.tpl" << false << test::text(questionbank::kReservedNameMessage);
+    QTest::newRow("other case is a name") << "TMSHELL.TPL" << true << "";
+    QTest::newRow("separator") << "../x" << false << "";
+    QTest::newRow("backslash") << "a\\b" << false << "";
+    QTest::newRow("dot dot") << ".." << false << "";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void TestCsvImport::checksTheName() {
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    test::AppFixture f;
+    const QString csv = writeCsv(f, questions(2));
+    try {
+        const ImportResult r = importCsv(f.dirs.paths, csv, name);
+        QVERIFY(accepted);
+        QCOMPARE(QFileInfo(r.path).fileName(), name + QStringLiteral(".tbd"));
+        QCOMPARE(QFileInfo(r.path).absolutePath(),
+                 QFileInfo(f.dirs.paths.dataDir).absoluteFilePath());
+    } catch (const Refused& e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        if (!message.isEmpty())
+            QCOMPARE(e.message(), message);
+        QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList());
+    }
+}
+
+void TestCsvImport::refusesAnExistingFile() {
+    test::AppFixture f;
+    const QString csv = writeCsv(f, questions(3));
+    const ImportResult first = importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+    writeCsv(f, questions(5));
+    QVERIFY_THROWS_EXCEPTION(DbError, importCsv(f.dirs.paths, csv, QStringLiteral("exam")));
+    const Database db = questionbank::open(first.path);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Question")).toInt(), 3);
+    QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList{"exam.tbd"});
+}
+
+void TestCsvImport::refusesTooManyQuestions() {
+    test::AppFixture f;
+    const QString csv = writeCsv(f, questions(kMaxImportQuestions) + "one more\n");
+    QVERIFY_THROWS_EXCEPTION(Refused, importCsv(f.dirs.paths, csv, QStringLiteral("big")));
+    QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList());
+}
+
+void TestCsvImport::cancelLeavesNoFile() {
+    test::AppFixture f;
+    const QString csv = writeCsv(f, questions(600));
+    qint64 seen = 0;
+    const Progress cancelHalfway = [&](qint64 done, qint64 total) {
+        seen = done;
+        return done < total / 2;
+    };
+    QVERIFY_THROWS_EXCEPTION(Cancelled,
+                             importCsv(f.dirs.paths, csv, QStringLiteral("exam"), cancelHalfway));
+    QVERIFY(seen > 0);
+    QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList());
+}
+
+void TestCsvImport::dropsAValueTooLongForItsField() {
+    test::AppFixture f;
+    const QString longAnswer(questionbank::kAnswerTextMax + 1, u'x');
+    const QString csv = writeCsv(
+        f, line({"q", longAnswer, "b", "", "", "", "ab", "ref", "", "", "mc", "2", "", "", ""}) +
+               questions(1));
+    const ImportResult r = importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+    QCOMPARE(r.questions, 2);
+    QCOMPARE(r.droppedValues, 2); // answer A and the two-letter Correct
+    const Database db = questionbank::open(r.path);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT coalesce(A, 'null') || '|' || B || '|' || "
+                                      "coalesce(Correct, 'null') || '|' || RefCode || '|' || "
+                                      "SpaceAns FROM Question WHERE DBQ = 1"))
+                 .toString(),
+             QStringLiteral("null|b|null|ref|2.0"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toInt(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCsvImport)
+#include "tst_csvimport.moc"
