@@ -4,6 +4,7 @@
 #include "common/Centring.h"
 #include "common/ProgramIcon.h"
 #include "fileutil/Backup.h"
+#include "fileutil/WindowParts.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -11,22 +12,7 @@
 
 namespace tobrin {
 
-namespace {
-
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(36);
-    return b;
-}
-
-} // namespace
+using namespace fileparts;
 
 FrmBack::FrmBack(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QDialog(parent), m_state(state), m_ui(ui) {
@@ -38,6 +24,8 @@ FrmBack::FrmBack(ProgramState& state, UserInteraction& ui, QWidget* parent)
     cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Backup DB"), this);
     cmdRepair = button(QStringLiteral("cmdRepair"), QStringLiteral("Compact DB"), this);
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Close"), this);
+    for (QPushButton* b : {cmdBack, cmdRepair, cmdExit})
+        b->setMinimumHeight(36);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

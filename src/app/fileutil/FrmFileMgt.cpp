@@ -6,6 +6,7 @@
 #include "common/ProgramIcon.h"
 #include "fileutil/JobProgress.h"
 #include "fileutil/TestCopy.h"
+#include "fileutil/WindowParts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,30 +30,9 @@
 
 namespace tobrin {
 
+using namespace fileparts;
+
 namespace {
-
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-QString spoken(const QString& caption) {
-    QString s = caption;
-    return s.remove(QLatin1Char('&')).simplified();
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(spoken(caption));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(const QString& caption, QWidget* parent) {
-    auto* l = new QLabel(caption, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 bool readableFolder(const QString& path) {
     const QFileInfo info(path);

@@ -7,7 +7,9 @@
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "exams/TestCatalogue.h"
+#include "fileutil/WindowParts.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -31,18 +33,15 @@ FrmIView::FrmIView(const QString& path, UserInteraction& ui, QWidget* parent)
     GridQ->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridQ->setSelectionBehavior(QAbstractItemView::SelectItems);
     GridQ->setWordWrap(false);
+    // The corner button selects the whole grid.
+    if (auto* corner = GridQ->findChild<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Select all"));
     GridQ->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     GridQ->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     GridQ->verticalHeader()->setDefaultSectionSize(GridQ->fontMetrics().height() + 6);
 
-    cmdSize = new QPushButton(QStringLiteral("S&ize"), this);
-    cmdSize->setObjectName(QStringLiteral("cmdSize"));
-    cmdSize->setAccessibleName(QStringLiteral("Size"));
-    cmdSize->setAutoDefault(false);
-    cmdQuit = new QPushButton(QStringLiteral("&Quit"), this);
-    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
-    cmdQuit->setAccessibleName(QStringLiteral("Quit"));
-    cmdQuit->setAutoDefault(false);
+    cmdSize = fileparts::button(QStringLiteral("cmdSize"), QStringLiteral("S&ize"), this);
+    cmdQuit = fileparts::button(QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), this);
     connect(cmdSize, &QPushButton::clicked, this, &FrmIView::sizeCommand);
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape(this, cmdQuit);

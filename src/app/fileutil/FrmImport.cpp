@@ -7,6 +7,7 @@
 #include "fileutil/CsvImport.h"
 #include "fileutil/FrmIView.h"
 #include "fileutil/JobProgress.h"
+#include "fileutil/WindowParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,28 +18,7 @@
 
 namespace tobrin {
 
-namespace {
-
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-QPushButton* button(const QString& name, const QString& caption, const QString& spoken,
-                    QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(spoken);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(const QString& caption, QWidget* parent) {
-    auto* l = new QLabel(caption, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-} // namespace
+using namespace fileparts;
 
 FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_ui(ui) {
@@ -57,8 +37,7 @@ FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     bold.setBold(true);
     Label4->setFont(bold);
 
-    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Open CSV File"),
-                      QStringLiteral("Open CSV File"), this);
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Open CSV File"), this);
     lblOpen = label(text(kNoFile), this);
     lblOpen->setObjectName(QStringLiteral("lblOpen"));
     lblOpen->setAccessibleName(QStringLiteral("Current File"));
@@ -73,12 +52,9 @@ FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     auto* nameCaption = label(QStringLiteral("New filename (no extension)"), this);
     nameCaption->setBuddy(txtIname);
 
-    cmdImport = button(QStringLiteral("cmdImport"), QStringLiteral("&Begin Import"),
-                       QStringLiteral("Begin Import"), this);
-    cmdView = button(QStringLiteral("cmdView"), QStringLiteral("&View File"),
-                     QStringLiteral("View File"), this);
-    cmdQuit =
-        button(QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), QStringLiteral("Quit"), this);
+    cmdImport = button(QStringLiteral("cmdImport"), QStringLiteral("&Begin Import"), this);
+    cmdView = button(QStringLiteral("cmdView"), QStringLiteral("&View File"), this);
+    cmdQuit = button(QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), this);
 
     auto* steps = new QGridLayout;
     steps->setHorizontalSpacing(12);

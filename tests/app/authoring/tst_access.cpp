@@ -276,7 +276,7 @@ private slots:
         for (QWidget* w : std::initializer_list<QWidget*>{fileMgt, backup, import, viewer}) {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
-            QCOMPARE(unnamedControls(w), QStringList{});
+            QVERIFY2(unnamedControls(w).isEmpty(), qPrintable(unnamedControls(w).join(", ")));
             QPointer<QWidget> guard(w);
             QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
             QTRY_VERIFY(!guard || !guard->isVisible());

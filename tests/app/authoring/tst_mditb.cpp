@@ -5,6 +5,7 @@
 #include "authoring/SortForm.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
+#include "fileutil/FrmBack.h"
 #include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
@@ -454,18 +455,26 @@ void TestMditb::backupButtonRefusedWhileFileOpenMenuIsNot() {
     f.showWindow();
     const QString refused = text(Mditb::kBackupRefused);
 
+    // Without a file the button opens the window, not blocking.
     f.clickToolbar(f.w->pctFile, 3);
-    QVERIFY(f.ui.lastMessage() != refused);
+    QCOMPARE(f.ui.messages(), QStringList{});
+    auto* window = f.w->findChild<FrmBack*>();
+    QVERIFY(window && window->isVisible() && !window->isModal());
+    window->close();
 
     f.open(f.makeBank(QStringLiteral("a.tbd")));
     f.ui.calls.clear();
     f.clickToolbar(f.w->pctFile, 3);
     QCOMPARE(f.ui.messages(), QStringList{refused});
+    QTRY_VERIFY(!f.w->findChild<FrmBack*>());
 
+    // The menu entry opens it blocking.
     f.ui.calls.clear();
     f.w->mnuBackUp->trigger();
-    QCOMPARE(f.ui.messages().size(), 1);
-    QVERIFY(f.ui.lastMessage() != refused);
+    QCOMPARE(f.ui.messages(), QStringList{});
+    window = f.w->findChild<FrmBack*>();
+    QVERIFY(window && window->isVisible() && window->isModal());
+    window->close();
 }
 
 void TestMditb::printEntryWithoutFile() {

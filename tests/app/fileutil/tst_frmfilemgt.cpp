@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTextBrowser>
 #include <QtTest>
 
 using namespace tobrin;
@@ -113,6 +114,13 @@ void TestFrmFileMgt::opensOnTheApplicationDirectory() {
     QCOMPARE(f.ui.messages(), QStringList{text(fileutil::kNotTbFile)});
     QCOMPARE(w.List1->count(), 0);
     QVERIFY(w.listedFile(Pane::Source).isEmpty());
+
+    // F1 (and "&Help") shows the page on file management.
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(w.cmdCopy, Qt::Key_F1);
+    QTRY_VERIFY(w.helpWindow());
+    QVERIFY(w.helpWindow()->browser()->toPlainText().contains(QStringLiteral("File management")));
 }
 
 void TestFrmFileMgt::copiesATestToANewFile() {

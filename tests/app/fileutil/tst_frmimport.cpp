@@ -1,5 +1,6 @@
 // The import window and its viewer: the window's checks and messages, the name
 // box after an import, and the viewer's grid.
+#include "common/WindowOpeners.h"
 #include "data/QuestionBank.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/FrmIView.h"
@@ -53,6 +54,7 @@ private slots:
     void refusedNames_data();
     void refusedNames();
     void viewerGridFollowsTheWindowSize();
+    void opensOneWindowAtATime();
 };
 
 void TestFrmImport::importsAndViews() {
@@ -163,6 +165,16 @@ void TestFrmImport::viewerGridFollowsTheWindowSize() {
     QTRY_VERIFY(view.isMaximized());
     view.cmdSize->click();
     QTRY_VERIFY(!view.isMaximized());
+}
+
+void TestFrmImport::opensOneWindowAtATime() {
+    test::AppFixture f;
+    QWidget frame;
+    openImportWindow(f.state, f.ui, &frame);
+    openImportWindow(f.state, f.ui, &frame);
+    const auto windows = frame.findChildren<FrmImport*>();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->isVisible() && !windows.first()->isModal());
 }
 
 QTEST_MAIN(TestFrmImport)

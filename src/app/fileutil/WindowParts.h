@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+namespace tobrin::fileparts {
+
+// The program's own texts are kept as `const char*`.
+inline QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+// A caption without its mnemonic marker, for screen readers.
+inline QString spoken(const QString& caption) {
+    QString s = caption;
+    return s.remove(QLatin1Char('&')).simplified();
+}
+
+// A command button named `name`, spoken as its caption; Enter in a box of the
+// window does not press it.
+inline QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(spoken(caption));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A label that shows its text as it stands.
+inline QLabel* label(const QString& caption, QWidget* parent) {
+    auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace tobrin::fileparts
