@@ -3,30 +3,20 @@
 #include "data/Database.h"
 #include "results/Exports.h"
 #include "support/AppFixture.h"
+#include "support/CliRun.h"
 #include "support/ResultsData.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 using namespace tobrin;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = test::CliRun;
 
 Run cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TOBRIN_CLI), args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    return Run::of(args);
 }
 
 QByteArray read(const QString& path) {

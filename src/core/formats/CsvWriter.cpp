@@ -1,13 +1,10 @@
 #include "formats/CsvWriter.h"
 
 #include "data/DateFormats.h"
-#include "data/DbError.h"
 
 namespace tobrin::formats {
 
 namespace {
-
-constexpr qsizetype kChunk = 64 * 1024;
 
 bool needsQuotes(const QString& cell) {
     if (cell.isEmpty())
@@ -47,8 +44,8 @@ bool looksLikeFormula(const QString& text) {
 
 } // namespace
 
-CsvWriter::CsvWriter(QIODevice& device) : m_device(device) {
-    m_buffer = QByteArray("\xEF\xBB\xBF");
+CsvWriter::CsvWriter(QIODevice& device) : m_out(device) {
+    m_out.raw(QByteArray("\xEF\xBB\xBF"));
 }
 
 QString CsvWriter::textCell(const QString& text) {
@@ -80,7 +77,7 @@ void CsvWriter::row(const QStringList& texts) {
             line += QLatin1Char(',');
         line += textCell(texts.at(i));
     }
-    append(line);
+    m_out.line(line);
 }
 
 void CsvWriter::row(const QVariantList& values, const QList<ValueKind>& kinds) {
@@ -90,22 +87,11 @@ void CsvWriter::row(const QVariantList& values, const QList<ValueKind>& kinds) {
             line += QLatin1Char(',');
         line += cell(values.at(i), kinds.value(i, ValueKind::Text));
     }
-    append(line);
+    m_out.line(line);
 }
 
-void CsvWriter::append(const QString& line) {
-    m_buffer += line.toUtf8();
-    m_buffer += "\r\n";
-    if (m_buffer.size() >= kChunk)
-        flush();
-}
-
-void CsvWriter::flush() {
-    if (m_buffer.isEmpty())
-        return;
-    if (m_device.write(m_buffer) != m_buffer.size())
-        throw DbError(m_device.errorString());
-    m_buffer.clear();
+void CsvWriter::line(const QString& text) {
+    row(text.isEmpty() ? QStringList() : QStringList{text});
 }
 
 } // namespace tobrin::formats

@@ -24,11 +24,15 @@ public:
 
     // A row of texts (titles, field names): each neutralized and quoted as needed.
     void row(const QStringList& texts);
+    // What is a line of its own in the tab-delimited file: a title is a row
+    // of one cell, an empty line an empty row.
+    void line(const QString& text);
+    void header(const QStringList& names) { row(names); }
     // A row of values of the given kinds.
     void row(const QVariantList& values, const QList<ValueKind>& kinds);
     // Hands what is buffered to the device; call it at the end (the destructor
     // drops what is left). Throws DbError with the device's text.
-    void flush();
+    void flush() { m_out.flush(); }
 
     // One cell as written, quotes included where needed. Null is an empty
     // cell; numbers in plain decimal form; dates as "yyyy-MM-dd HH:mm:ss",
@@ -38,10 +42,7 @@ public:
     static QString textCell(const QString& text);
 
 private:
-    void append(const QString& line);
-
-    QIODevice& m_device;
-    QByteArray m_buffer;
+    LineOutput m_out;
 };
 
 } // namespace tobrin::formats

@@ -1,16 +1,12 @@
 #include "formats/TabDelimited.h"
 
 #include "data/DateFormats.h"
-#include "data/DbError.h"
 
 #include <cmath>
 
 namespace tobrin::formats {
 
 namespace {
-
-// Buffered output goes to the device in pieces of about this size.
-constexpr qsizetype kChunk = 64 * 1024;
 
 int digits(QStringView s, qsizetype from, qsizetype count) {
     int n = 0;
@@ -84,7 +80,7 @@ QString plainDecimal(const QVariant& number) {
 }
 
 TabDelimitedWriter::TabDelimitedWriter(QIODevice& device, const QLocale& locale)
-    : m_device(device), m_locale(locale) {}
+    : m_out(device), m_locale(locale) {}
 
 QString TabDelimitedWriter::value(const QVariant& v, ValueKind kind, const QLocale& locale) {
     return render(v, kind, locale, nullptr);
@@ -125,7 +121,7 @@ QString TabDelimitedWriter::render(const QVariant& v, ValueKind kind, const QLoc
 }
 
 void TabDelimitedWriter::line(const QString& text) {
-    append(text + QLatin1String("\r\n"));
+    m_out.line(text);
 }
 
 void TabDelimitedWriter::header(const QStringList& names) {
@@ -142,22 +138,7 @@ void TabDelimitedWriter::row(const QVariantList& values, const QList<ValueKind>&
         m_line += render(values.at(i), kinds.value(i, ValueKind::Text), m_locale, &m_caches);
         m_line += QLatin1Char('\t');
     }
-    m_line += QLatin1String("\r\n");
-    append(m_line);
-}
-
-void TabDelimitedWriter::append(const QString& text) {
-    m_buffer += text.toUtf8();
-    if (m_buffer.size() >= kChunk)
-        flush();
-}
-
-void TabDelimitedWriter::flush() {
-    if (m_buffer.isEmpty())
-        return;
-    if (m_device.write(m_buffer) != m_buffer.size())
-        throw DbError(m_device.errorString());
-    m_buffer.clear();
+    m_out.line(m_line);
 }
 
 } // namespace tobrin::formats

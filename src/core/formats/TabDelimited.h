@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/LineOutput.h"
+
 #include <QDate>
 #include <QHash>
 #include <QIODevice>
@@ -34,7 +36,7 @@ public:
     void row(const QVariantList& values, const QList<ValueKind>& kinds);
     // Hands what is buffered to the device; call it at the end (the destructor
     // drops what is left). Throws DbError with the device's text.
-    void flush();
+    void flush() { m_out.flush(); }
 
     // One value as the section writes it: null as one blank; a number in plain
     // decimal form with a blank in front when not negative and one behind; a
@@ -51,13 +53,10 @@ private:
         QHash<int, QString> times;
     };
     static QString render(const QVariant& v, ValueKind kind, const QLocale& locale, Caches* caches);
-    void append(const QString& text);
-
-    QIODevice& m_device;
+    LineOutput m_out;
     QLocale m_locale;
     Caches m_caches;
     QString m_line;
-    QByteArray m_buffer;
 };
 
 // Reads the stored form of a date, "yyyy-MM-ddTHH:mm:ss", quickly (no time

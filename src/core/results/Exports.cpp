@@ -9,9 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <functional>
-#include <memory>
-
 namespace tobrin::results {
 
 namespace {
@@ -67,49 +64,10 @@ constexpr Section kStudentResponses{"response", 8, "ID", "TestName, TestSeq, QNb
 constexpr Section kTestHistory{"test", -1, "testname", "id, datetime, rowid"};
 constexpr Section kTestResponses{"response", -1, "TestName", "ID, DateTime, rowid"};
 
-// The two file formats behind one face: lines of their own, then sections
-// with a header written before the first row.
-class Output {
-public:
-    virtual ~Output() = default;
-    virtual void line(const QString& text) = 0;
-    virtual void header(const QStringList& names) = 0;
-    virtual void row(const QVariantList& values, const QList<ValueKind>& kinds) = 0;
-    virtual void flush() = 0;
-};
-
-class TabOutput final : public Output {
-public:
-    TabOutput(QIODevice& device, const QLocale& locale) : m_w(device, locale) {}
-    void line(const QString& text) override { m_w.line(text); }
-    void header(const QStringList& names) override { m_w.header(names); }
-    void row(const QVariantList& values, const QList<ValueKind>& kinds) override {
-        m_w.row(values, kinds);
-    }
-    void flush() override { m_w.flush(); }
-
-private:
-    formats::TabDelimitedWriter m_w;
-};
-
-// In CSV a title is a row of one cell, an empty line an empty row.
-class CsvOutput final : public Output {
-public:
-    explicit CsvOutput(QIODevice& device) : m_w(device) {}
-    void line(const QString& text) override {
-        m_w.row(text.isEmpty() ? QStringList() : QStringList{text});
-    }
-    void header(const QStringList& names) override { m_w.row(names); }
-    void row(const QVariantList& values, const QList<ValueKind>& kinds) override {
-        m_w.row(values, kinds);
-    }
-    void flush() override { m_w.flush(); }
-
-private:
-    formats::CsvWriter m_w;
-};
-
-void writeSection(const Database& db, const Section& s, const QString& keyValue, Output& out) {
+// `Writer` is a formats::TabDelimitedWriter or a formats::CsvWriter: lines of
+// their own, then sections with a header written before the first row.
+template <typename Writer>
+void writeSection(const Database& db, const Section& s, const QString& keyValue, Writer& out) {
     QList<Column> columns = tableColumns(db, QLatin1String(s.table));
     if (s.fields >= 0 && columns.size() > s.fields)
         columns.resize(s.fields);
@@ -144,19 +102,21 @@ void writeSection(const Database& db, const Section& s, const QString& keyValue,
 }
 
 // Writes the file through `fill`, under a temporary name renamed into place.
-void writeFile(const QString& path, ExportFormat format, const QLocale& locale,
-               const std::function<void(Output&)>& fill) {
+template <typename Fill>
+void writeFile(const QString& path, ExportFormat format, const QLocale& locale, const Fill& fill) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    std::unique_ptr<Output> out;
-    if (format == ExportFormat::Csv)
-        out = std::make_unique<CsvOutput>(file);
-    else
-        out = std::make_unique<TabOutput>(file, locale);
     try {
-        fill(*out);
-        out->flush();
+        if (format == ExportFormat::Csv) {
+            formats::CsvWriter out(file);
+            fill(out);
+            out.flush();
+        } else {
+            formats::TabDelimitedWriter out(file, locale);
+            fill(out);
+            out.flush();
+        }
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("%1: %2").arg(path, e.message()), e.nativeCode());
     }
@@ -181,7 +141,7 @@ QString createdMessage(const QString& path) {
 
 void writeStudentExport(Database& results, const QString& studentId, const QString& path,
                         ExportFormat format, const QLocale& locale) {
-    writeFile(path, format, locale, [&](Output& out) {
+    writeFile(path, format, locale, [&](auto& out) {
         writeSection(results, kStudentRows, studentId, out);
         out.line(QString());
         out.line(QStringLiteral("Student Test History"));
@@ -194,7 +154,7 @@ void writeStudentExport(Database& results, const QString& studentId, const QStri
 
 void writeTestExport(Database& results, const QString& testName, const QString& path,
                      ExportFormat format, const QLocale& locale) {
-    writeFile(path, format, locale, [&](Output& out) {
+    writeFile(path, format, locale, [&](auto& out) {
         out.line(QString());
         out.line(QStringLiteral("Test History"));
         writeSection(results, kTestHistory, testName, out);
