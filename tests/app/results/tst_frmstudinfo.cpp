@@ -104,8 +104,10 @@ private slots:
         f.w->cmbTest->setCurrentIndex(1);
         f.w->cmdHistory->click();
         QCOMPARE(f.state.reportMode, QStringLiteral("stud"));
-        QCOMPARE(f.ui.messages(),
-                 QStringList{QStringLiteral("The history window is not available yet.")});
+        QCOMPARE(f.ui.messages(), QStringList{});
+        auto* history = f.w->findChild<QWidget*>(QStringLiteral("frmStuhist"));
+        QVERIFY(history && history->isVisible() && history->isModal());
+        history->close();
         const results::ViewSelection s = f.w->selection();
         QCOMPARE(s.code(), QStringLiteral("stud"));
         QCOMPARE(s.studentId + '/' + s.testName, QStringLiteral("amy/Unit 2"));

@@ -226,11 +226,15 @@ private slots:
         f.w->cmbTest->setCurrentText(QStringLiteral("Final"));
         f.w->cmdGrid->click();
         QCOMPARE(f.state.reportMode, mode);
+        auto* history = f.w->findChild<QWidget*>(QStringLiteral("frmStuhist"));
+        QVERIFY(history && history->isVisible() && history->isModal());
+        history->close();
         f.state.reportMode.clear();
         f.w->cmdResp->click();
         QCOMPARE(f.state.reportMode, mode);
-        QCOMPARE(f.ui.messages(), (QStringList{"The history window is not available yet.",
-                                               "The responses window is not available yet."}));
+        auto* responses = f.w->findChild<QWidget*>(QStringLiteral("frmResp"));
+        QVERIFY(responses && responses->isVisible() && !responses->isModal());
+        QCOMPARE(f.ui.messages(), QStringList{});
         const results::ViewSelection s = f.w->selection();
         QCOMPARE(s.code(), mode);
         QCOMPARE(s.testName, QStringLiteral("Final"));

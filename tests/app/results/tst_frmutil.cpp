@@ -64,12 +64,11 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("picture");
         QTest::addColumn<QString>("expected"); // a message, or the window opened
-        const QList<std::pair<int, QString>> rows{
-            {0, QStringLiteral("frmStudinfo")},
-            {1, QStringLiteral("The test administration options are not available yet.")},
-            {2, QStringLiteral("frmTestStats")},
-            {3, QStringLiteral("File management is not available yet.")},
-            {5, QStringLiteral("The back-up window is not available yet.")}};
+        const QList<std::pair<int, QString>> rows{{0, QStringLiteral("frmStudinfo")},
+                                                  {1, QStringLiteral("frmPTOpt")},
+                                                  {2, QStringLiteral("frmTestStats")},
+                                                  {3, QStringLiteral("frmFileMgt")},
+                                                  {5, QStringLiteral("frmBack")}};
         for (const auto& [index, expected] : rows)
             for (bool picture : {false, true})
                 QTest::addRow("%d %s", index, picture ? "picture" : "button")
@@ -91,8 +90,15 @@ private slots:
             opened = f.w->studentWindow();
         else if (index == 2)
             opened = f.w->statisticsWindow();
-        if (expected.startsWith(QLatin1String("frm"))) {
+        if (!opened) {
+            // The blocking windows: over the utilities, modal, one per click.
+            opened = f.w->findChild<QWidget*>(expected);
             QVERIFY(opened);
+            QVERIFY(opened->isVisible());
+            QVERIFY(opened->isModal());
+            QCOMPARE(f.ui.messages(), QStringList{});
+            opened->close();
+        } else {
             QCOMPARE(opened->objectName(), expected);
             QVERIFY(opened->isVisible());
             QVERIFY(!opened->isModal());
@@ -100,8 +106,6 @@ private slots:
             // A second click brings the same window forward.
             f.w->command(index);
             QCOMPARE(f.host.findChildren<QWidget*>(expected).size(), 1);
-        } else {
-            QCOMPARE(f.ui.messages(), QStringList{expected});
         }
         QVERIFY(f.w->isVisible());
     }
