@@ -113,14 +113,24 @@ int main(int argc, char* argv[]) {
     parser.addOption(dataDir);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("init: create the application directory's files.\n"
-                       "check FILE...: report for each question-bank file \"ok\" or what is "
-                       "wrong with it; changes nothing, except that the engine rolls back a "
-                       "change left unfinished by a program that stopped.\n"
-                       "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
-                       "and its number of questions.\n"
-                       "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
-                       "take FILE.tbd --test NAME --student ID ...: record one whole taking."));
+        QStringLiteral(
+            "init: create the application directory's files.\n"
+            "check FILE...: report for each question-bank file \"ok\" or what is "
+            "wrong with it; changes nothing, except that the engine rolls back a "
+            "change left unfinished by a program that stopped.\n"
+            "tests FILE.tbd: list the file's tests, one a line: the name, a TAB "
+            "and its number of questions.\n"
+            "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
+            "take FILE.tbd --test NAME --student ID ...: record one whole taking.\n"
+            "stats TEST: the statistics of a test, one per line: label, TAB, value.\n"
+            "export-test TEST OUT [--csv]: the history and responses of a test.\n"
+            "export-student ID OUT [--csv]: everything recorded for a student.\n"
+            "import CSV NAME: make NAME.tbd in the application directory from a "
+            "CSV file of questions.\n"
+            "backup FILE TARGET [--overwrite]: a compacted copy of FILE at TARGET.\n"
+            "compact FILE: compact a question-bank or support database in place.\n"
+            "copy-test SOURCE.tbd TEST DEST.tbd: copy a test with its questions "
+            "(DEST is made when missing)."));
     parser.process(app);
 
     QTextStream out(stdout);
