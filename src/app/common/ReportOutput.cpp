@@ -83,6 +83,7 @@ bool toPreview(const results::ReportDocument& report, UserInteraction& ui, QWidg
     preview->setObjectName(QStringLiteral("dlgPreview"));
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(title);
+    preview->setAccessibleName(title);
     reportoutput::preparePage(*preview->printer(), report, ui);
     // The preview paints again whenever its page setup changes, and prints the
     // same way when its Print button is pressed.

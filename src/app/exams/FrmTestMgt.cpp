@@ -6,6 +6,7 @@
 #include "authoring/SortOrders.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "exams/FrmRand.h"
@@ -25,25 +26,9 @@
 
 namespace tobrin {
 
+using namespace controls;
+
 namespace {
-
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-// A caption without its mnemonic marker, for screen readers.
-QString spoken(const QString& caption) {
-    QString s = caption;
-    return s.remove(QLatin1Char('&')).simplified();
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(spoken(caption));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent) {
     auto* f = new QGroupBox(caption, parent);

@@ -2,9 +2,9 @@
 
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "common/ProgramIcon.h"
 #include "fileutil/Backup.h"
-#include "fileutil/WindowParts.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -12,12 +12,13 @@
 
 namespace tobrin {
 
-using namespace fileparts;
+using namespace controls;
 
 FrmBack::FrmBack(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QDialog(parent), m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("frmBack"));
     setWindowTitle(text(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

@@ -2,11 +2,11 @@
 
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "common/HelpWindow.h"
 #include "common/ProgramIcon.h"
 #include "fileutil/JobProgress.h"
 #include "fileutil/TestCopy.h"
-#include "fileutil/WindowParts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,7 +30,7 @@
 
 namespace tobrin {
 
-using namespace fileparts;
+using namespace controls;
 
 namespace {
 
@@ -55,6 +55,7 @@ FrmFileMgt::FrmFileMgt(ProgramState& state, UserInteraction& ui, QWidget* parent
       m_ui(ui) {
     setObjectName(QStringLiteral("frmFileMgt"));
     setWindowTitle(text(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     setModal(true);
     centreOnFirstShow(this);
@@ -366,12 +367,14 @@ void FrmFileMgt::copyCommand() {
             }
         } catch (const fileutil::Cancelled&) {
             // Nothing was written.
+        } catch (const fileutil::TestExists& e) {
+            // A test of that name in the destination ends the command here.
+            busy.restore();
+            m_ui.inform(e.message());
+            return;
         } catch (const fileutil::Refused& e) {
             busy.restore();
             m_ui.inform(e.message());
-            // A test of that name in the destination ends the command here.
-            if (e.message() == QLatin1String(fileutil::kTestExists))
-                return;
         } catch (const DbError& e) {
             busy.restore();
             m_ui.error(e.message());

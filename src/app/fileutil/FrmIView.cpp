@@ -2,12 +2,12 @@
 
 #include "authoring/QuestionTable.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "exams/TestCatalogue.h"
-#include "fileutil/WindowParts.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -24,6 +24,7 @@ FrmIView::FrmIView(const QString& path, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmIView"));
     setWindowTitle(QString::fromLatin1(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 
@@ -40,8 +41,8 @@ FrmIView::FrmIView(const QString& path, UserInteraction& ui, QWidget* parent)
     GridQ->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     GridQ->verticalHeader()->setDefaultSectionSize(GridQ->fontMetrics().height() + 6);
 
-    cmdSize = fileparts::button(QStringLiteral("cmdSize"), QStringLiteral("S&ize"), this);
-    cmdQuit = fileparts::button(QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), this);
+    cmdSize = controls::button(QStringLiteral("cmdSize"), QStringLiteral("S&ize"), this);
+    cmdQuit = controls::button(QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), this);
     connect(cmdSize, &QPushButton::clicked, this, &FrmIView::sizeCommand);
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape(this, cmdQuit);

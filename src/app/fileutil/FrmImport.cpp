@@ -2,12 +2,12 @@
 
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/FrmIView.h"
 #include "fileutil/JobProgress.h"
-#include "fileutil/WindowParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,12 +18,13 @@
 
 namespace tobrin {
 
-using namespace fileparts;
+using namespace controls;
 
 FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(text(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

@@ -74,6 +74,7 @@ FrmEG::FrmEG(Database& results, const results::Taking& taking, const QString& ba
     : QDialog(parent), m_db(results), m_taking(taking), m_bankPath(bankPath), m_ui(ui) {
     setObjectName(QStringLiteral("frmEG"));
     setWindowTitle(QString::fromLatin1(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     setModal(true);
     centreOnFirstShow(this);

@@ -11,6 +11,7 @@ FrmResp::FrmResp(ProgramState& state, UserInteraction& ui, SelectionSource selec
     : ResultsGridWindow(results::ViewKind::Responses, state, ui, std::move(selection), parent) {
     setObjectName(QStringLiteral("frmResp"));
     setWindowTitle(QString::fromLatin1(kCaption));
+    setAccessibleName(windowTitle());
     setWindowFlags(Qt::Window);
     model()->setObjectName(QStringLiteral("Data1"));
     setHoverText(cmdPrint, " Send Report to Printer");

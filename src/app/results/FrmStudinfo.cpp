@@ -3,6 +3,7 @@
 #include "authoring/EditorWidgets.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "common/WindowOpeners.h"
@@ -28,9 +29,7 @@ using resultswindows::plainLabel;
 
 namespace {
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
+using controls::text;
 
 } // namespace
 
@@ -38,6 +37,7 @@ FrmStudinfo::FrmStudinfo(ProgramState& state, UserInteraction& ui, QWidget* pare
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("frmStudinfo"));
     setWindowTitle(text(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

@@ -14,6 +14,7 @@ FrmStuhist::FrmStuhist(ProgramState& state, UserInteraction& ui, SelectionSource
     : ResultsGridWindow(results::ViewKind::History, state, ui, std::move(selection), parent) {
     setObjectName(QStringLiteral("frmStuhist"));
     setWindowTitle(QString::fromLatin1(kCaption));
+    setAccessibleName(windowTitle());
     // A sizeable tool window without minimise and maximise buttons, opened blocking.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);

@@ -2,6 +2,7 @@
 
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
+#include "common/Controls.h"
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "common/WindowOpeners.h"
@@ -31,9 +32,7 @@ using resultswindows::plainLabel;
 
 namespace {
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
+using controls::text;
 
 QComboBox* editableBox(const QString& name, QLabel* label, QWidget* parent) {
     auto* box = new QComboBox(parent);
@@ -56,6 +55,7 @@ FrmTestStats::FrmTestStats(ProgramState& state, UserInteraction& ui, QWidget* pa
       m_ui(ui) {
     setObjectName(QStringLiteral("frmTestStats"));
     setWindowTitle(text(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

@@ -101,6 +101,7 @@ FrmUtil::FrmUtil(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("frmUtil"));
     setWindowTitle(QString::fromLatin1(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

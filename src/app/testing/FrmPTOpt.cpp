@@ -79,6 +79,7 @@ FrmPTOpt::FrmPTOpt(ProgramState& state, UserInteraction& ui, QWidget* parent)
       m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("frmPTOpt"));
     setWindowTitle(QString::fromLatin1(kCaption));
+    setAccessibleName(windowTitle());
     setWindowIcon(programIcon());
     setModal(true);
     buildControls();

@@ -27,6 +27,13 @@ public:
     using DbError::DbError;
 };
 
+// The destination already holds a test of that name. Unlike other refusals,
+// it ends the file-management window's copy before anything else happens.
+class TestExists : public Refused {
+public:
+    using Refused::Refused;
+};
+
 // Renames `from` over `to`, replacing `to` atomically when it exists. Throws
 // DbError with the system's text. Jobs that replace a file take this step as a
 // parameter so that tests can make it fail.

@@ -29,7 +29,7 @@ CopyResult copyBetween(const Database& src, Database& dst, const QString& test,
     if (test.isEmpty())
         throw Refused(QString::fromLatin1(kSelectTest));
     if (exams::testExists(dst, test))
-        throw Refused(QString::fromLatin1(kTestExists));
+        throw TestExists(QString::fromLatin1(kTestExists));
 
     const QStringList fields = copiedFields();
     QStringList qualified;

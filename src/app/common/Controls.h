@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QString>
 
-namespace tobrin::fileparts {
+// Small builders shared by the windows: named, spoken controls.
+namespace tobrin::controls {
 
 // The program's own texts are kept as `const char*`.
 inline QString text(const char* s) {
@@ -34,4 +35,4 @@ inline QLabel* label(const QString& caption, QWidget* parent) {
     return l;
 }
 
-} // namespace tobrin::fileparts
+} // namespace tobrin::controls
