@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
     libsodium-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
+    libhunspell-dev hunspell-en-us
+    qt6-charts-dev libqt6opengl6-dev
+    desktop-file-utils appstream
 )
 
 missing=()
