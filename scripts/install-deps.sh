@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
     libsodium-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     libhunspell-dev hunspell-en-us

@@ -23,9 +23,9 @@ ScrambleKeys& ScrambleKeys::shared() {
 }
 
 double ScrambleKeys::uniform() {
-    const auto ticks = static_cast<quint64>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^
-        std::chrono::system_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<quint64>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                             std::chrono::system_clock::now().time_since_epoch().count());
     m_state ^= ticks * 0xD6E8FEB86659FD93ULL;
     // 53 random bits give a double in [0, 1).
     return static_cast<double>(splitmix64(m_state) >> 11) * (1.0 / 9007199254740992.0);
@@ -39,7 +39,11 @@ double ScrambleKeys::dayCount(const QDateTime& t) {
 }
 
 qint64 ScrambleKeys::draw(const QDateTime& now) {
-    return static_cast<qint64>(std::floor(dayCount(now) * uniform()));
+    return drawForDays(dayCount(now));
+}
+
+qint64 ScrambleKeys::drawForDays(double days) {
+    return static_cast<qint64>(std::floor(days * uniform()));
 }
 
 } // namespace tobrin

@@ -16,6 +16,8 @@ public:
     explicit ScrambleKeys(quint64 seed) : m_state(seed) {}
 
     qint64 draw(const QDateTime& now = QDateTime::currentDateTime());
+    // A draw for the day count of dayCount(), for many draws at one moment.
+    qint64 drawForDays(double days);
     double uniform(); // next number in [0, 1), state mixed with the clock
 
     // Days since 30 December 1899, with the time of day as the fraction.

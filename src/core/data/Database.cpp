@@ -179,7 +179,9 @@ Database& Database::operator=(Database&& other) noexcept {
     return *this;
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::close() {
     if (m_connection.isEmpty())
@@ -286,14 +288,16 @@ void Database::write(const std::function<void()>& work) {
 }
 
 bool Database::hasTable(const QString& table) const {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
-                                 "AND name = ? COLLATE NOCASE"),
-                  {table})
+    return scalar(
+               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
+                              "AND name = ? COLLATE NOCASE"),
+               {table})
                .toInt() > 0;
 }
 
 QStringList Database::columns(const QString& table) const {
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -302,6 +306,18 @@ QStringList Database::columns(const QString& table) const {
 
 QString Database::journalMode() const {
     return scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
+}
+
+void Database::readInBulk() {
+    // A memory-mapped file is read without a copy per page. Not over a
+    // network, where the mapping may not see another station's changes.
+    if (!isOnNetworkFilesystem(m_path))
+        exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+}
+
+void Database::buildScratch() {
+    exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
 }
 
 bool Database::isOnNetworkFilesystem(const QString& path) {
@@ -327,6 +343,10 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath)
     ScratchFile scratch(targetPath, ScratchFile::Kind::Compaction);
     {
         Database source = open(sourcePath, DbKind::QuestionBank, true);
+        source.readInBulk();
+        // The copy takes its sync setting from the source's connection: it
+        // is synced once, below, while it is checked.
+        source.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         try {
             source.exec(QStringLiteral("VACUUM INTO ?"), {scratch.path()});
         } catch (const DbError& e) {
@@ -339,7 +359,9 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath)
     }
     {
         // Opening the copy sets its journal mode; quick_check proves it whole.
+        scratch.syncInBackground();
         Database copy = open(scratch.path(), DbKind::QuestionBank);
+        copy.readInBulk();
         const QString check = copy.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
             throw DbError(QStringLiteral("The compacted copy failed its check: %1").arg(check));

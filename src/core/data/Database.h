@@ -91,6 +91,13 @@ public:
 
     // True when `path` lies on a network filesystem (NFS, CIFS/SMB).
     static bool isOnNetworkFilesystem(const QString& path);
+    // Sets the connection up for reading the whole file at once (a copy, a
+    // check): the file is memory-mapped where that is safe.
+    void readInBulk();
+    // Sets the connection up for building a scratch file that is discarded
+    // unless it is finished: no sync (the finished file is synced once as a
+    // whole before it is put in place) and the journal kept in memory.
+    void buildScratch();
 
 private:
     Database() = default;

@@ -111,14 +111,25 @@ ScratchFile::ScratchFile(const QString& target, Kind kind) : m_target(target) {
 }
 
 ScratchFile::~ScratchFile() {
+    if (m_sync.valid())
+        m_sync.wait();
     if (!m_placed)
         removeWithSidecars(m_path);
     // Closing drops this process's locks on the file; no connection has it open now.
     ::close(m_fd);
 }
 
+void ScratchFile::syncInBackground() {
+    if (m_sync.valid())
+        return;
+    const int fd = m_fd;
+    m_sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+}
+
 void ScratchFile::putInPlace() {
-    ::fsync(m_fd);
+    syncInBackground();
+    if (const int error = m_sync.get())
+        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
     QFile file(m_path);
     if (!file.rename(m_target))
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, file.errorString()));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 namespace tobrin {
 
 // A new database file is built beside its final name under a hidden scratch
@@ -22,8 +24,12 @@ public:
     ScratchFile& operator=(const ScratchFile&) = delete;
 
     const QString& path() const { return m_path; }
+    // Starts writing the scratch file's data to the disk while the caller goes
+    // on (with checking it, say); putInPlace() waits for it.
+    void syncInBackground();
     // Syncs the scratch file, renames it to the target (never over an existing
-    // file) and syncs the folder. Throws DbError naming the target.
+    // file) and syncs the folder. A failed sync fails the whole step. Throws
+    // DbError naming the target.
     void putInPlace();
 
 private:
@@ -31,6 +37,7 @@ private:
     QString m_path;
     int m_fd = -1;
     bool m_placed = false;
+    std::future<int> m_sync; // errno of the background sync, 0 when it succeeded
 };
 
 // Removes from `folder` what an interrupted compaction or file creation left

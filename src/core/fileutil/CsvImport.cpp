@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/DateFormats.h"
 #include "data/QuestionBank.h"
+#include "data/RawStatement.h"
 #include "data/ScratchFiles.h"
 #include "formats/CsvReader.h"
 
@@ -191,6 +192,7 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
         // The whole file is written at once: a cache that holds it, and the
         // Question indexes built once at the end rather than row by row.
         db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        db.buildScratch();
         db.write([&] {
             result.questions = 0;
             result.droppedValues = 0;
@@ -204,46 +206,35 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
             for (const auto& index : indexes)
                 db.exec(QStringLiteral("DROP INDEX \"%1\"")
                             .arg(QString(index.first).replace(u'"', QStringLiteral("\"\""))));
-            // Named placeholders: binding by position costs Qt a formatted
-            // name for every value, which shows in an import of this size.
-            static const QStringList names = [] {
-                QStringList n;
-                for (int p = 0; p < 19; ++p)
-                    n << QStringLiteral(":p%1").arg(p);
-                return n;
-            }();
-            QSqlQuery insert(db.connection());
-            if (!insert.prepare(
-                    QStringLiteral(
-                        "INSERT INTO Question (DBQ, Question, A, B, C, D, E, Correct, RefCode, "
-                        "Notes, PicName, QType, SpaceAns, ReqComp, picheight, picwidth, DateUpd, "
-                        "R1, "
-                        "R2) VALUES (%1)")
-                        .arg(names.join(QStringLiteral(", ")))))
-                throwQueryError(insert);
+            RawStatement insert(
+                db,
+                QStringLiteral(
+                    "INSERT INTO Question (DBQ, Question, A, B, C, D, E, Correct, RefCode, "
+                    "Notes, PicName, QType, SpaceAns, ReqComp, picheight, picwidth, DateUpd, "
+                    "R1, R2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            const double days = ScrambleKeys::dayCount(now);
             const qint64 total = rows.size();
             for (qint64 i = 0; i < total; ++i) {
                 if (progress && (i % 256) == 0 && !progress(i, total))
                     throw Cancelled();
                 CsvQuestion q = mapCsvQuestion(rows.at(i));
                 result.droppedValues += dropOverlong(q);
-                const QVariant params[] = {
-                    i + 1,         q.question, q.a,         q.b,        q.c,       q.d,
-                    q.e,           q.correct,  q.refCode,   q.notes,    q.picName, q.qType,
-                    q.spaceAns,    q.reqComp,  q.picHeight, q.picWidth, stamp,     keys.draw(now),
-                    keys.draw(now)};
-                for (int p = 0; p < 19; ++p)
-                    insert.bindValue(names.at(p), params[p]);
-                if (!insert.exec()) {
-                    // A row the file refuses as a whole is left out; it still
-                    // counts for the numbering.
-                    const DbError e(insert.lastError().text(),
-                                    insert.lastError().nativeErrorCode());
-                    if (!e.hasEngineCode(19))
-                        throwQueryError(insert);
-                }
+                insert.bind(1, i + 1);
+                int p = 2;
+                for (const QVariant* v : {&q.question, &q.a, &q.b, &q.c, &q.d, &q.e, &q.correct,
+                                          &q.refCode, &q.notes, &q.picName, &q.qType})
+                    insert.bind(p++, *v);
+                insert.bind(13, q.spaceAns);
+                insert.bind(14, q.reqComp);
+                insert.bind(15, q.picHeight);
+                insert.bind(16, q.picWidth);
+                insert.bind(17, stamp);
+                insert.bind(18, keys.drawForDays(days));
+                insert.bind(19, keys.drawForDays(days));
+                // A row the file refuses as a whole is left out; it still
+                // counts for the numbering.
+                insert.runAllowingConstraint();
             }
-            insert.finish();
             // The shell's own index definitions, as the engine stored them.
             for (const auto& index : indexes)
                 db.exec(index.second);

@@ -23,6 +23,9 @@ void renameReplacing(const QString& from, const QString& to) {
 
 void compactIntoScratch(const QString& sourcePath, const QString& emptyFile) {
     Database source = Database::open(sourcePath, DbKind::QuestionBank, true);
+    // The copy takes its sync setting from this connection; the scratch file
+    // is synced as a whole when it is put in place.
+    source.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     source.exec(QStringLiteral("VACUUM INTO ?"), {emptyFile});
 }
 

@@ -42,7 +42,8 @@ void renameReplacing(const QString& from, const QString& to);
 
 // Writes the engine's compacted copy of the database `sourcePath` into
 // `emptyFile`, which is a new, empty scratch file (ScratchFile). The source is
-// read as one consistent snapshot. Throws DbError.
+// read as one consistent snapshot. The copy is not synced here: putting the
+// scratch file in place does that. Throws DbError.
 void compactIntoScratch(const QString& sourcePath, const QString& emptyFile);
 
 } // namespace tobrin::fileutil

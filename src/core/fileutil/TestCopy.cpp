@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/QuestionBank.h"
+#include "data/RawStatement.h"
 #include "data/ScratchFiles.h"
 #include "exams/TestCatalogue.h"
 
@@ -35,22 +36,20 @@ CopyResult copyBetween(const Database& src, Database& dst, const QString& test,
     QStringList qualified;
     for (const QString& f : fields)
         qualified << QStringLiteral("Question.") + f;
-    // The test's question set, each question once, fields by name.
-    QSqlQuery read = src.exec(QStringLiteral("SELECT DISTINCT Question.DBQ, %1 FROM Question "
-                                             "INNER JOIN QTest ON Question.DBQ = QTest.DBQ "
-                                             "WHERE QTest.TestName = ? ORDER BY Question.DBQ")
-                                  .arg(qualified.join(QStringLiteral(", "))),
-                              {test});
-    QList<QVariantList> rows;
-    while (read.next()) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 1; i <= fields.size(); ++i)
-            row << read.value(i);
-        rows << row;
-    }
-    if (rows.isEmpty())
+    const qint64 total =
+        src.scalar(QStringLiteral("SELECT count(DISTINCT Question.DBQ) FROM Question INNER JOIN "
+                                  "QTest ON Question.DBQ = QTest.DBQ WHERE QTest.TestName = ?"),
+                   {test})
+            .toLongLong();
+    if (total == 0)
         throw Refused(QString::fromLatin1(kNoQuestions));
+    // The test's question set, each question once, fields by name. The rows
+    // go from one file to the other as they stand.
+    RawStatement read(src, QStringLiteral("SELECT DISTINCT Question.DBQ, %1 FROM Question "
+                                          "INNER JOIN QTest ON Question.DBQ = QTest.DBQ "
+                                          "WHERE QTest.TestName = ? ORDER BY Question.DBQ")
+                               .arg(qualified.join(QStringLiteral(", "))));
+    read.bind(1, test);
 
     CopyResult result;
     dst.write([&] {
@@ -66,36 +65,30 @@ CopyResult copyBetween(const Database& src, Database& dst, const QString& test,
                                              "coalesce((SELECT max(DBQ) FROM Question), 0))"),
                               {ctl})
                        .toLongLong();
-        // Named placeholders: binding by position costs Qt a formatted name
-        // for every value.
         QStringList marks;
         for (qsizetype f = 0; f <= fields.size(); ++f)
-            marks << QStringLiteral(":p%1").arg(f);
-        QSqlQuery insert(dst.connection());
-        if (!insert.prepare(
-                QStringLiteral("INSERT INTO Question (DBQ, %1) VALUES (%2)")
-                    .arg(fields.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-            throwQueryError(insert);
-        QSqlQuery member(dst.connection());
-        if (!member.prepare(QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (?, ?)")))
-            throwQueryError(member);
-        const qint64 total = rows.size();
+            marks << QStringLiteral("?");
+        RawStatement insert(
+            dst, QStringLiteral("INSERT INTO Question (DBQ, %1) VALUES (%2)")
+                     .arg(fields.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        RawStatement member(dst, QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (?, ?)"));
+        member.bind(2, test);
         result.firstDbq = n + 1;
-        for (qint64 i = 0; i < total; ++i) {
-            if (progress && (i % 128) == 0 && !progress(i, total))
+        qint64 copied = 0;
+        while (read.next()) {
+            if (progress && (copied % 128) == 0 && !progress(copied, total))
                 throw Cancelled();
             ++n;
-            insert.bindValue(marks.at(0), n);
-            const QVariantList& row = rows.at(i);
-            for (int f = 0; f < row.size(); ++f)
-                insert.bindValue(marks.at(f + 1), row.at(f));
-            if (!insert.exec())
-                throwQueryError(insert);
-            member.bindValue(0, n);
-            member.bindValue(1, test);
-            if (!member.exec())
-                throwQueryError(member);
+            insert.bind(1, n);
+            for (int f = 0; f < fields.size(); ++f)
+                insert.bindColumn(f + 2, read, f + 1);
+            insert.run();
+            member.bind(1, n);
+            member.run();
+            ++copied;
         }
+        // Every row bound from the source is written by now.
+        read.reset();
         dst.exec(QStringLiteral("INSERT INTO Test (Testname) VALUES (?)"), {test});
         // One more than the last identifier used, as the file-management copy
         // has always left it.
@@ -104,9 +97,9 @@ CopyResult copyBetween(const Database& src, Database& dst, const QString& test,
         if (set.numRowsAffected() != 1)
             throw DbError(QStringLiteral("The file-control row of \"%1\" could not be updated.")
                               .arg(dst.path()));
-        result.questions = int(total);
+        result.questions = int(copied);
         result.lastDbq = n;
-        if (progress && !progress(total, total))
+        if (progress && !progress(copied, copied))
             throw Cancelled();
     });
     return result;
@@ -162,6 +155,7 @@ CopyResult copyTestToNewFile(const QString& sourcePath, const QString& test,
     std::optional<Refused> refused;
     {
         Database dst = Database::open(scratch.path(), DbKind::QuestionBank);
+        dst.buildScratch();
         try {
             if (test.isEmpty())
                 throw Refused(QString::fromLatin1(kSelectTest));
