@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-    libsodium-dev libbenchmark-dev
+    libsodium-dev libbenchmark-dev libsqlite3-dev
     fonts-liberation2 fonts-dejavu-core
     libhunspell-dev hunspell-en-us
     qt6-charts-dev libqt6opengl6-dev

@@ -4,14 +4,20 @@
 #include "formats/CsvWriter.h"
 
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tobrin::results {
@@ -69,22 +75,52 @@ QString filterCondition(TakingFilter filter) {
     return {};
 }
 
-// The takings of a test (finished: their question count was written), joined
-// to their responses. One row per response, those of a taking together. The
-// mark, the letter chosen and the key letter travel as one small number.
-QString responsesQuery(TakingFilter filter) {
-    return QStringLiteral(
-               "SELECT t.rowid, r.DBQ, "
-               "CASE upper(r.IsRight) WHEN 'Y' THEN 1 WHEN 'N' THEN 0 ELSE 2 END "
-               "+ 4 * CASE WHEN r.Response IS NULL OR r.Response = '' THEN 0 "
-               "WHEN length(r.Response) = 1 AND upper(r.Response) BETWEEN 'A' AND 'E' "
-               "THEN unicode(upper(r.Response)) - 64 ELSE 6 END "
-               "+ 32 * CASE WHEN length(r.Correct) = 1 AND upper(r.Correct) BETWEEN 'A' AND 'E' "
-               "THEN unicode(upper(r.Correct)) - 64 ELSE 0 END "
-               "FROM test t JOIN response r ON r.ID = t.id AND r.TestName = t.testname "
-               "AND r.TestSeq = t.testseq "
-               "WHERE t.testname = ? AND t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
+// The counted takings of a test (finished: their question count was written),
+// in the order they were recorded.
+QString takingsQuery(TakingFilter filter) {
+    return QStringLiteral("SELECT t.id, t.testseq FROM test t WHERE t.testname = ? AND "
+                          "t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
         .arg(filterCondition(filter));
+}
+
+// Every response of a test, by the test-name index. Read through the engine's
+// own interface: a million rows through the generic one cost seconds.
+constexpr const char* kResponsesQuery =
+    "SELECT ID, TestSeq, DBQ, IsRight, Response, Correct FROM response WHERE TestName = ?";
+
+// A student's I.D. and a taking number as one key; I.D.s compare as the
+// engine compares them (ASCII letters without regard to case).
+std::string takingKey(const char* id, int bytes, qint64 seq) {
+    std::string key(id, static_cast<size_t>(bytes));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    key.push_back('\0');
+    key += std::to_string(seq);
+    return key;
+}
+
+// 1 to 5 for a single letter A to E in either case, else 0.
+std::uint8_t letterCode(const unsigned char* text, int bytes) {
+    if (!text || bytes != 1)
+        return 0;
+    const unsigned char c = text[0] & ~0x20u;
+    return c >= 'A' && c <= 'E' ? static_cast<std::uint8_t>(c - 'A' + 1) : 0;
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+sqlite3* engineHandle(const Database& db) {
+    const QVariant handle = db.connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("The results database is not open."));
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h)
+        throw DbError(QStringLiteral("The results database is not open."));
+    return h;
 }
 
 // The file most counted takings name; of equals, the one named last.
@@ -498,40 +534,109 @@ QString questionText(const QString& bankPath, qint64 dbq) {
 }
 
 ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilter filter) {
-    std::vector<Response> rows;
-    std::vector<ItemTotals> items;
-    QHash<qint64, int> itemIndex;
-    int takings = 0;
+    // The counted takings, by I.D. and number.
+    std::unordered_map<std::string, int> takingOf;
+    int recorded = 0;
     {
-        QSqlQuery q = results.exec(responsesQuery(filter), {testName});
-        qint64 lastRowid = -1;
-        qint64 lastDbq = std::numeric_limits<qint64>::min();
-        int lastItem = -1;
+        QSqlQuery q = results.exec(takingsQuery(filter), {testName});
         while (q.next()) {
-            const qint64 rowid = q.value(0).toLongLong();
-            if (rowid != lastRowid) {
-                lastRowid = rowid;
-                ++takings;
-            }
-            const qint64 dbq = q.value(1).toLongLong();
-            if (dbq != lastDbq || lastItem < 0) {
-                auto found = itemIndex.constFind(dbq);
-                if (found == itemIndex.constEnd()) {
-                    found = itemIndex.insert(dbq, static_cast<int>(items.size()));
-                    items.push_back({});
-                    items.back().dbq = dbq;
-                }
-                lastDbq = dbq;
-                lastItem = *found;
-            }
-            const int code = q.value(2).toInt();
-            rows.push_back({takings - 1, lastItem, static_cast<std::uint8_t>(code & 3),
-                            static_cast<std::uint8_t>((code >> 2) & 7),
-                            static_cast<std::uint8_t>((code >> 5) & 7)});
+            const QByteArray id = q.value(0).toString().toUtf8();
+            takingOf.emplace(
+                takingKey(id.constData(), static_cast<int>(id.size()), q.value(1).toLongLong()),
+                recorded++);
         }
         if (q.lastError().isValid())
             throwQueryError(q);
     }
+
+    std::vector<Response> rows;
+    std::vector<ItemTotals> items;
+    std::unordered_map<qint64, int> itemIndex;
+    if (recorded > 0) {
+        sqlite3* db = engineHandle(results);
+        Statement st;
+        const QByteArray name = testName.toUtf8();
+        if (sqlite3_prepare_v2(db, kResponsesQuery, -1, &st.stmt, nullptr) != SQLITE_OK ||
+            sqlite3_bind_text(st.stmt, 1, name.constData(), static_cast<int>(name.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        std::string lastId;
+        qint64 lastSeq = -1;
+        int taking = -1;
+        qint64 lastDbq = 0;
+        int lastItem = -1;
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+            const auto* id =
+                static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(st.stmt, 0)));
+            const int idBytes = sqlite3_column_bytes(st.stmt, 0);
+            const qint64 seq = sqlite3_column_int64(st.stmt, 1);
+            if (!id || sqlite3_column_type(st.stmt, 2) == SQLITE_NULL)
+                continue;
+            if (seq != lastSeq || lastId.size() != static_cast<size_t>(idBytes) ||
+                std::memcmp(lastId.data(), id, static_cast<size_t>(idBytes)) != 0) {
+                lastId.assign(id, static_cast<size_t>(idBytes));
+                lastSeq = seq;
+                const auto found = takingOf.find(takingKey(id, idBytes, seq));
+                taking = found == takingOf.end() ? -1 : found->second;
+            }
+            if (taking < 0)
+                continue; // unfinished, or not counted
+            const qint64 dbq = sqlite3_column_int64(st.stmt, 2);
+            if (dbq != lastDbq || lastItem < 0) {
+                const auto [at, added] = itemIndex.emplace(dbq, static_cast<int>(items.size()));
+                if (added) {
+                    items.push_back({});
+                    items.back().dbq = dbq;
+                }
+                lastDbq = dbq;
+                lastItem = at->second;
+            }
+            const unsigned char* isRight = sqlite3_column_text(st.stmt, 3);
+            const int isRightBytes = sqlite3_column_bytes(st.stmt, 3);
+            Mark mark = Ungraded;
+            if (isRight && isRightBytes == 1) {
+                if ((isRight[0] & ~0x20u) == 'Y')
+                    mark = Right;
+                else if ((isRight[0] & ~0x20u) == 'N')
+                    mark = Wrong;
+            }
+            const unsigned char* chosen = sqlite3_column_text(st.stmt, 4);
+            const int chosenBytes = sqlite3_column_bytes(st.stmt, 4);
+            std::uint8_t letter = kNoAnswer;
+            if (chosen && chosenBytes > 0) {
+                letter = letterCode(chosen, chosenBytes);
+                if (letter == 0)
+                    letter = kTyped;
+            }
+            const std::uint8_t key =
+                letterCode(sqlite3_column_text(st.stmt, 5), sqlite3_column_bytes(st.stmt, 5));
+            rows.push_back({taking, lastItem, mark, letter, key});
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+
+    // Takings without a response drop out; the rows of each taking come
+    // together, in the order the takings were recorded.
+    std::vector<int> count(recorded, 0);
+    for (const Response& r : rows)
+        ++count[r.taking];
+    std::vector<int> renumber(recorded, -1), start(recorded + 1, 0);
+    int takings = 0;
+    for (int t = 0; t < recorded; ++t) {
+        if (count[t] > 0)
+            renumber[t] = takings++;
+        start[t + 1] = start[t] + count[t];
+    }
+    std::vector<Response> grouped(rows.size());
+    for (const Response& r : rows) {
+        Response moved = r;
+        moved.taking = renumber[r.taking];
+        grouped[start[r.taking]++] = moved;
+    }
+    rows.clear();
+    rows.shrink_to_fit();
 
     QString bankPath;
     {
@@ -547,7 +652,7 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
         bankProblem = e.message();
     }
 
-    ItemAnalysis a = analyse(rows, items, takings, offered);
+    ItemAnalysis a = analyse(grouped, items, takings, offered);
     a.testName = testName;
     a.filter = filter;
     a.bankPath = bankPath;
