@@ -473,6 +473,12 @@ QString takingFilterName(TakingFilter filter) {
     return {};
 }
 
+QString takingFilterText(TakingFilter filter) {
+    static const char* const kTexts[] = {"All finished takings", "First taking per student",
+                                         "Last taking per student", "Exams only"};
+    return QString::fromLatin1(kTexts[static_cast<int>(filter)]);
+}
+
 QString figureNumber(double value) {
     QString text = QString::number(std::round(value * 1000) / 1000, 'f', 3);
     while (text.endsWith(QLatin1Char('0')))
@@ -707,6 +713,29 @@ void writeItemAnalysisCsv(const ItemAnalysis& a, const QString& path) {
         throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
+QList<QPair<QString, QString>> figureRows(const ItemAnalysis& a) {
+    static const char* const kLabels[] = {"Takings",
+                                          "Mean score (%)",
+                                          "Median score (%)",
+                                          "Standard deviation",
+                                          "Skewness",
+                                          "Kurtosis",
+                                          "KR-20",
+                                          "Standard error of measurement"};
+    QList<QPair<QString, QString>> out;
+    const QList<QPair<QString, QString>> values = testFigures(a);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QString value = values[i].second;
+        if (i == 6 && !a.sameQuestions && a.kr20.available())
+            value +=
+                QStringLiteral(" (over the %1 questions every taking saw)").arg(a.kr20Questions);
+        out.push_back({QString::fromLatin1(kLabels[i]), value});
+    }
+    out.push_back({QStringLiteral("Unanswered responses"), QString::number(a.unanswered)});
+    out.push_back({QStringLiteral("Responses not yet graded"), QString::number(a.ungraded)});
+    return out;
+}
+
 ReportDocument itemAnalysisReport(const ItemAnalysis& a) {
     ReportDocument doc;
     doc.setOrientation(ReportDocument::Orientation::Landscape);
@@ -716,26 +745,15 @@ ReportDocument itemAnalysisReport(const ItemAnalysis& a) {
     doc.paragraph(QStringLiteral("Item Analysis: ") + a.testName);
     doc.setBold(false);
     doc.setFontSize(11);
-    static const char* const kFilterTexts[] = {"All finished takings", "First taking per student",
-                                               "Last taking per student", "Exams only"};
-    doc.paragraph(QString::fromLatin1(kFilterTexts[static_cast<int>(a.filter)]));
+    doc.paragraph(takingFilterText(a.filter));
     doc.paragraph(QString());
 
     ReportDocument::Table figures;
-    figures.columns = {{2600, false}, {4500, false}};
-    const QList<QPair<QString, QString>> values = testFigures(a);
-    static const char* const kLabels[] = {
-        "Takings",  "Mean score", "Median score", "Standard deviation",
-        "Skewness", "Kurtosis",   "KR-20",        "Standard error of measurement"};
-    figures.header = {QString::fromLatin1(kLabels[0]), values[0].second};
-    for (int i = 1; i < values.size(); ++i)
-        figures.rows.push_back({QString::fromLatin1(kLabels[i]), values[i].second});
-    if (!a.sameQuestions && a.kr20.available())
-        figures.rows.push_back(
-            {QStringLiteral("KR-20 taken over"),
-             QStringLiteral("the %1 questions every taking saw").arg(a.kr20Questions)});
-    figures.rows.push_back({QStringLiteral("Unanswered"), QString::number(a.unanswered)});
-    figures.rows.push_back({QStringLiteral("Not yet graded"), QString::number(a.ungraded)});
+    figures.columns = {{3600, false}, {5000, false}};
+    const QList<QPair<QString, QString>> rows = figureRows(a);
+    figures.header = {rows[0].first, rows[0].second};
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        figures.rows.push_back({rows[i].first, rows[i].second});
     doc.table(figures);
     if (!a.problem.isEmpty())
         return doc;

@@ -24,6 +24,8 @@ enum class TakingFilter {
 // "all", "first", "last", "exams"; nothing for any other word.
 std::optional<TakingFilter> takingFilterFromName(const QString& name);
 QString takingFilterName(TakingFilter filter);
+// As the window offers it: "All finished takings", "First taking per student", ...
+QString takingFilterText(TakingFilter filter);
 
 namespace itemtexts {
 inline constexpr const char* kNotEnoughTakings = "not enough takings";
@@ -147,5 +149,9 @@ ReportDocument itemAnalysisReport(const ItemAnalysis& analysis);
 
 // The test figures as (name, value) in the order tobrin-cli prints them.
 QList<QPair<QString, QString>> testFigures(const ItemAnalysis& analysis);
+
+// The test figures with their labels as the window and the printed analysis
+// show them, followed by the counts of unanswered and ungraded responses.
+QList<QPair<QString, QString>> figureRows(const ItemAnalysis& analysis);
 
 } // namespace tobrin::results
