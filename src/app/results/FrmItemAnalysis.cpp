@@ -1,6 +1,5 @@
 #include "results/FrmItemAnalysis.h"
 
-#include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
 #include "common/EscapeKey.h"
@@ -22,10 +21,12 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <memory>
 
 namespace tobrin {
 
@@ -186,19 +187,44 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
 
 void FrmItemAnalysis::analyse() {
     const auto filter = static_cast<results::TakingFilter>(cmbTakings->currentData().toInt());
-    {
-        BusyCursor busy;
+    const int generation = ++m_generation;
+    m_busy = true;
+    txtFigures->setPlainText(controls::text(kWorking));
+    for (QPushButton* b : {cmdPrint, cmdPdf, cmdCsv})
+        b->setEnabled(false);
+
+    // The worker has its own connection and its own copy of what it needs; a
+    // window closed meanwhile simply never hears of the result.
+    struct Outcome {
+        results::ItemAnalysis analysis;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const QString resultsDb = m_state.paths.resultsDb();
+    const QString test = m_testName;
+    QThread* worker = QThread::create([outcome, resultsDb, test, filter] {
         try {
-            Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared, true);
-            m_analysis = results::analyseItems(db, m_testName, filter);
+            Database db = Database::open(resultsDb, DbKind::Shared, true);
+            outcome->analysis = results::analyseItems(db, test, filter);
         } catch (const DbError& e) {
-            m_analysis = {};
-            m_analysis.testName = m_testName;
-            m_analysis.filter = filter;
-            busy.restore();
-            m_ui.error(e.message());
+            outcome->error = e.message();
         }
-    }
+        outcome->analysis.testName = test;
+        outcome->analysis.filter = filter;
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, outcome, generation] {
+        if (generation == m_generation)
+            showAnalysis(outcome->analysis, outcome->error);
+    });
+    worker->start();
+}
+
+void FrmItemAnalysis::showAnalysis(const results::ItemAnalysis& analysis, const QString& error) {
+    m_analysis = analysis;
+    m_busy = false;
+    for (QPushButton* b : {cmdPrint, cmdPdf, cmdCsv})
+        b->setEnabled(true);
     fillFigures();
     fillQuestions();
     fillChart();
@@ -206,6 +232,9 @@ void FrmItemAnalysis::analyse() {
         tblQuestions->setCurrentCell(0, ColDbq);
     else
         showQuestion(-1);
+    if (!error.isEmpty())
+        m_ui.error(error);
+    emit analysed();
 }
 
 void FrmItemAnalysis::fillFigures() {

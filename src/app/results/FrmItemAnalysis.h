@@ -58,16 +58,28 @@ public:
         ColumnCount
     };
 
-    const results::ItemAnalysis& analysis() const { return m_analysis; }
+    static constexpr const char* kWorking = "Working out the figures...";
 
-    // Recomputes for the takings chosen in the box.
+    const results::ItemAnalysis& analysis() const { return m_analysis; }
+    // True while the figures are being worked out.
+    bool isBusy() const { return m_busy; }
+
+    // Works the figures out again for the takings chosen in the box, on a
+    // thread of its own: the window stays usable meanwhile.
     void analyse();
+
+signals:
+    // The figures are shown.
+    void analysed();
+
+public:
     // Shows the answers, text and flags of the question in `row` of the table.
     void showQuestion(int row);
     void report(ReportDestination destination);
     void exportCsv();
 
 private:
+    void showAnalysis(const results::ItemAnalysis& analysis, const QString& error);
     void fillFigures();
     void fillQuestions();
     void fillChart();
@@ -76,6 +88,8 @@ private:
     UserInteraction& m_ui;
     QString m_testName;
     results::ItemAnalysis m_analysis;
+    bool m_busy = false;
+    int m_generation = 0; // of the last analysis asked for
 };
 
 } // namespace tobrin

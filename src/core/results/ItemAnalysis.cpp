@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "formats/CsvWriter.h"
+#include "formats/TabDelimited.h"
 
 #include <QSaveFile>
 #include <QSqlDriver>
@@ -480,14 +481,7 @@ QString takingFilterText(TakingFilter filter) {
 }
 
 QString figureNumber(double value) {
-    QString text = QString::number(std::round(value * 1000) / 1000, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return formats::plainDecimal(std::round(value * 1000) / 1000);
 }
 
 QString Figure::text() const {

@@ -44,14 +44,24 @@ struct Fixture : test::AppFixture {
         stats->cmbTest->setCurrentText(test);
         stats->cmdItemAnalysis->click();
         auto* w = stats->findChild<FrmItemAnalysis*>(QStringLiteral("frmItemAnalysis"));
-        if (w && !QTest::qWaitForWindowExposed(w))
+        if (w && (!QTest::qWaitForWindowExposed(w) || !settled(w)))
             return nullptr;
         return w;
     }
 };
 
+// Waits for the figures being worked out.
+bool settled(FrmItemAnalysis* w) {
+    return QTest::qWaitFor([w] { return !w->isBusy(); }, 30000);
+}
+
 void chooseTakings(FrmItemAnalysis* w, results::TakingFilter filter) {
     w->cmbTakings->setCurrentIndex(w->cmbTakings->findData(static_cast<int>(filter)));
+    QVERIFY(w->isBusy());
+    QCOMPARE(w->txtFigures->toPlainText(), text(FrmItemAnalysis::kWorking));
+    QVERIFY(!w->cmdCsv->isEnabled());
+    QVERIFY(settled(w));
+    QVERIFY(w->cmdCsv->isEnabled());
 }
 
 int rowOf(const QTableWidget* t, qint64 dbq) {

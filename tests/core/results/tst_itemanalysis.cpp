@@ -166,6 +166,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, results::questionText(f.bank, 101));
     }
 
+    // Students take a test at the same time, so the responses of takings
+    // come interleaved: the figures must not depend on the order of the rows.
+    void interleavedTakings() {
+        Fixture f;
+        {
+            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            db.exec(QStringLiteral(
+                "INSERT INTO test (id, testname, datetime, typetest, nbrquest, testseq, filename) "
+                "SELECT id, 'Shuffled', datetime, typetest, nbrquest, testseq, filename FROM test "
+                "WHERE testname = 'Quiz' ORDER BY rowid"));
+            db.exec(QStringLiteral(
+                "INSERT INTO response (ID, TestName, TestSeq, DBQ, Correct, Response, IsRight) "
+                "SELECT ID, 'Shuffled', TestSeq, DBQ, Correct, Response, IsRight FROM response "
+                "WHERE TestName = 'Quiz' ORDER BY DBQ DESC, ID DESC"));
+        }
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Shuffled"), TakingFilter::Exams);
+        QCOMPARE(a.takings, 8);
+        near(a.kr20, 0.36757, "kr20");
+        near(a.item(102)->discrimination, -0.51640, "item-rest");
+        near(a.item(101)->upperLower, 1.0, "upper-lower");
+        QCOMPARE(a.item(102)->distractors[2].upper, 2);
+        QCOMPARE(a.item(102)->distractors[2].lower, 0);
+    }
+
     void questionText() {
         Fixture f;
         QCOMPARE(results::questionText(f.bank, 103),
