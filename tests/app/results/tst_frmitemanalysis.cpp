@@ -26,6 +26,11 @@ using tobrin::test::text;
 
 namespace {
 
+// Waits for the figures being worked out.
+bool settled(FrmItemAnalysis* w) {
+    return QTest::qWaitFor([w] { return !w->isBusy(); }, 30000);
+}
+
 struct Fixture : test::AppFixture {
     QString bank = dirs.file(QStringLiteral("quiz.tbd"));
     QPointer<FrmTestStats> stats;
@@ -49,11 +54,6 @@ struct Fixture : test::AppFixture {
         return w;
     }
 };
-
-// Waits for the figures being worked out.
-bool settled(FrmItemAnalysis* w) {
-    return QTest::qWaitFor([w] { return !w->isBusy(); }, 30000);
-}
 
 void chooseTakings(FrmItemAnalysis* w, results::TakingFilter filter) {
     w->cmbTakings->setCurrentIndex(w->cmbTakings->findData(static_cast<int>(filter)));
