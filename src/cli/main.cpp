@@ -1,4 +1,5 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
+#include "AnalyzeCommand.h"
 #include "FileCommands.h"
 #include "PrintCommand.h"
 #include "ResultsCommands.h"
@@ -100,6 +101,8 @@ int main(int argc, char* argv[]) {
         return tobrin::cli::runTake(app.arguments());
     if (tobrin::cli::isResultsCommand(app.arguments().value(1)))
         return tobrin::cli::runResults(app.arguments());
+    if (app.arguments().value(1) == QLatin1String("analyze"))
+        return tobrin::cli::runAnalyze(app.arguments());
     if (tobrin::cli::isFileCommand(app.arguments()))
         return tobrin::cli::runFileCommand(app.arguments());
 
@@ -124,6 +127,8 @@ int main(int argc, char* argv[]) {
             "take FILE.tbd --test NAME --student ID ...: record one whole taking.\n"
             "stats TEST: the statistics of a test, one per line: label, TAB, value.\n"
             "export-test TEST OUT [--csv]: the history and responses of a test.\n"
+            "analyze TEST [--takings all|first|last|exams] [--csv OUT]: the item analysis "
+            "of a test (see analyze --help).\n"
             "export-student ID OUT [--csv]: everything recorded for a student.\n"
             "import CSV NAME: make NAME.tbd in the application directory from a "
             "CSV file of questions.\n"

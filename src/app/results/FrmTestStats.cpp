@@ -6,6 +6,7 @@
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "common/WindowOpeners.h"
+#include "results/FrmItemAnalysis.h"
 #include "results/ResultsCommon.h"
 #include "results/Students.h"
 #include "results/TestReports.h"
@@ -83,6 +84,7 @@ FrmTestStats::FrmTestStats(ProgramState& state, UserInteraction& ui, QWidget* pa
     cmdResp = button(tr("Test &Responses"), QStringLiteral("cmdResp"), this);
     cmdExport = button(tr("&Export Data"), QStringLiteral("cmdExport"), this);
     cmdExportCsv = button(tr("Export as &CSV..."), QStringLiteral("cmdExportCsv"), this);
+    cmdItemAnalysis = button(tr("&Item Analysis"), QStringLiteral("cmdItemAnalysis"), this);
     cmdQuit = button(tr("&Quit"), QStringLiteral("cmdQuit"), this);
 
     auto* buttons = new QGridLayout;
@@ -91,6 +93,7 @@ FrmTestStats::FrmTestStats(ProgramState& state, UserInteraction& ui, QWidget* pa
     buttons->addWidget(cmdPdf, 0, 2);
     buttons->addWidget(cmdGrid, 1, 0);
     buttons->addWidget(cmdResp, 1, 1);
+    buttons->addWidget(cmdItemAnalysis, 1, 2);
     buttons->addWidget(cmdExport, 2, 0);
     buttons->addWidget(cmdExportCsv, 2, 1);
     buttons->addWidget(cmdQuit, 2, 2);
@@ -112,6 +115,7 @@ FrmTestStats::FrmTestStats(ProgramState& state, UserInteraction& ui, QWidget* pa
     connect(cmdResp, &QPushButton::clicked, this, &FrmTestStats::openResponses);
     connect(cmdExport, &QPushButton::clicked, this, &FrmTestStats::exportData);
     connect(cmdExportCsv, &QPushButton::clicked, this, &FrmTestStats::exportCsv);
+    connect(cmdItemAnalysis, &QPushButton::clicked, this, &FrmTestStats::openItemAnalysis);
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape(this, cmdQuit);
 
@@ -235,6 +239,17 @@ void FrmTestStats::openHistory() {
 void FrmTestStats::openResponses() {
     m_state.reportMode = selection().code();
     openResponsesWindow(m_state, m_ui, selectionSource(), this);
+}
+
+void FrmTestStats::openItemAnalysis() {
+    const QString test = cmbTest->currentText();
+    if (test.isEmpty()) {
+        m_ui.message(text(kSelectTest));
+        return;
+    }
+    auto* w = new FrmItemAnalysis(m_state, m_ui, test, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
 }
 
 } // namespace tobrin

@@ -45,6 +45,7 @@ public:
     QPushButton* cmdResp = nullptr;
     QPushButton* cmdExport = nullptr;
     QPushButton* cmdExportCsv = nullptr;
+    QPushButton* cmdItemAnalysis = nullptr;
     QPushButton* cmdQuit = nullptr;
 
     // What the history and responses windows show, read from the boxes now.
@@ -57,6 +58,8 @@ public:
     void exportCsv();
     void openHistory();
     void openResponses();
+    // The item analysis of the chosen test, in a window of its own.
+    void openItemAnalysis();
 
 private:
     void load();

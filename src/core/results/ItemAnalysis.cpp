@@ -1,0 +1,810 @@
+#include "results/ItemAnalysis.h"
+
+#include "data/DbError.h"
+#include "formats/CsvWriter.h"
+#include "formats/TabDelimited.h"
+
+#include <QSaveFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tobrin::results {
+
+namespace {
+
+using namespace itemtexts;
+
+constexpr double kGroupShare = 0.27;
+
+// Codes of one response as the query hands them over (see kResponses).
+enum Mark : std::uint8_t { Wrong = 0, Right = 1, Ungraded = 2 };
+constexpr int kLetters = 5;           // A to E
+constexpr std::uint8_t kNoAnswer = 0; // letter code 0: unanswered
+constexpr std::uint8_t kTyped = 6;    // anything but a single letter A to E
+
+// One response of a counted taking, packed.
+struct Response {
+    int taking;
+    int item;
+    std::uint8_t mark;
+    std::uint8_t letter; // 0 none, 1..5 A..E, 6 other
+    std::uint8_t key;    // 0 none or not a letter, 1..5 A..E
+};
+
+struct ItemTotals {
+    qint64 dbq = 0;
+    int lastTaking = -1; // a question shown twice in one taking counts once
+    int seen = 0;
+    int right = 0;
+    int unanswered = 0;
+    int ungraded = 0;
+    std::array<int, kLetters + 1> keys{};
+    std::array<int, kTyped + 1> chosen{};
+    std::array<int, kTyped + 1> chosenUpper{};
+    std::array<int, kTyped + 1> chosenLower{};
+    int upperSeen = 0, upperRight = 0, lowerSeen = 0, lowerRight = 0;
+    double sumT = 0, sumT2 = 0, sumXT = 0; // T: the taking's number right
+};
+
+// The finished takings of a test the filter counts, by a condition on the
+// history row `t`. Fixed texts, never typed ones.
+QString filterCondition(TakingFilter filter) {
+    switch (filter) {
+    case TakingFilter::All:
+        return {};
+    case TakingFilter::Exams:
+        return QStringLiteral(" AND t.typetest = 'Exam'");
+    case TakingFilter::First:
+    case TakingFilter::Last:
+        return QStringLiteral(" AND t.testseq = (SELECT %1(u.testseq) FROM test u WHERE u.id = "
+                              "t.id AND u.testname = t.testname AND u.nbrquest IS NOT NULL)")
+            .arg(filter == TakingFilter::First ? QLatin1String("min") : QLatin1String("max"));
+    }
+    return {};
+}
+
+// The counted takings of a test (finished: their question count was written),
+// in the order they were recorded.
+QString takingsQuery(TakingFilter filter) {
+    return QStringLiteral("SELECT t.id, t.testseq FROM test t WHERE t.testname = ? AND "
+                          "t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
+        .arg(filterCondition(filter));
+}
+
+// Every response of a test, by the test-name index. Read through the engine's
+// own interface: a million rows through the generic one cost seconds.
+constexpr const char* kResponsesQuery =
+    "SELECT ID, TestSeq, DBQ, IsRight, Response, Correct FROM response WHERE TestName = ?";
+
+// A student's I.D. and a taking number as one key; I.D.s compare as the
+// engine compares them (ASCII letters without regard to case).
+std::string takingKey(const char* id, int bytes, qint64 seq) {
+    std::string key(id, static_cast<size_t>(bytes));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    key.push_back('\0');
+    key += std::to_string(seq);
+    return key;
+}
+
+// 1 to 5 for a single letter A to E in either case, else 0.
+std::uint8_t letterCode(const unsigned char* text, int bytes) {
+    if (!text || bytes != 1)
+        return 0;
+    const unsigned char c = text[0] & ~0x20u;
+    return c >= 'A' && c <= 'E' ? static_cast<std::uint8_t>(c - 'A' + 1) : 0;
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+sqlite3* engineHandle(const Database& db) {
+    const QVariant handle = db.connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("The results database is not open."));
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h)
+        throw DbError(QStringLiteral("The results database is not open."));
+    return h;
+}
+
+// The file most counted takings name; of equals, the one named last.
+QString bankQuery(TakingFilter filter) {
+    return QStringLiteral("SELECT t.filename FROM test t WHERE t.testname = ? AND "
+                          "t.nbrquest IS NOT NULL AND t.filename IS NOT NULL "
+                          "AND t.filename <> ''%1 GROUP BY t.filename "
+                          "ORDER BY count(*) DESC, max(t.rowid) DESC LIMIT 1")
+        .arg(filterCondition(filter));
+}
+
+double mean(const std::vector<double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+// Central moment of order `k` with divisor n.
+double moment(const std::vector<double>& v, double m, int k) {
+    double s = 0;
+    for (double x : v)
+        s += std::pow(x - m, k);
+    return s / static_cast<double>(v.size());
+}
+
+Figure pearson(double n, double sx, double sx2, double sy, double sy2, double sxy) {
+    const double vx = n * sx2 - sx * sx;
+    const double vy = n * sy2 - sy * sy;
+    if (vx <= 1e-9)
+        return Figure::missing(kNoVariation);
+    if (vy <= 1e-9)
+        return Figure::missing(kRestNoVariation);
+    return Figure::of((n * sxy - sx * sy) / std::sqrt(vx * vy));
+}
+
+QChar letterOf(int code) {
+    return QChar(QLatin1Char(static_cast<char>('A' + code - 1)));
+}
+
+QString percent(double share) {
+    return figureNumber(share * 100) + QLatin1Char('%');
+}
+
+void addFlags(ItemStatistics& s) {
+    using Kind = ItemFlag::Kind;
+    const double p = *s.facility.value;
+    if (p < 0.2)
+        s.flags.push_back({Kind::TooHard, QStringLiteral("too hard"),
+                           QStringLiteral("Only %1 of the takings answered it right (under 20%).")
+                               .arg(percent(p))});
+    if (p > 0.9)
+        s.flags.push_back(
+            {Kind::TooEasy, QStringLiteral("too easy"),
+             QStringLiteral("%1 of the takings answered it right (over 90%).").arg(percent(p))});
+    if (s.discrimination.available()) {
+        const double d = *s.discrimination.value;
+        if (d < 0)
+            s.flags.push_back(
+                {Kind::NegativeDiscrimination, QStringLiteral("negative discrimination"),
+                 QStringLiteral("Students who did well on the rest of the test answered it right "
+                                "less often than the others (discrimination %1): the key may be "
+                                "wrong.")
+                     .arg(figureNumber(d))});
+        else if (d < 0.2)
+            s.flags.push_back(
+                {Kind::LowDiscrimination, QStringLiteral("low discrimination"),
+                 QStringLiteral("It hardly separates students who did well on the rest of the "
+                                "test from those who did not (discrimination %1, under 0.2).")
+                     .arg(figureNumber(d))});
+    }
+    if (!s.choice)
+        return;
+    const DistractorRow* key = nullptr;
+    for (const DistractorRow& r : s.distractors)
+        if (r.key)
+            key = &r;
+    for (const DistractorRow& r : s.distractors) {
+        if (r.key)
+            continue;
+        if (r.overall == 0)
+            s.flags.push_back({Kind::UnusedDistractor, QStringLiteral("distractor never chosen"),
+                               QStringLiteral("Nobody chose answer %1.").arg(r.letter)});
+        if (key && r.upper > key->upper)
+            s.flags.push_back(
+                {Kind::DistractorBeatsKey, QStringLiteral("distractor beats key"),
+                 QStringLiteral("In the upper group %1 chose answer %2 and %3 the key %4.")
+                     .arg(r.upper)
+                     .arg(r.letter)
+                     .arg(key->upper)
+                     .arg(key->letter)});
+    }
+}
+
+// Sets every figure of the analysis to the reason.
+void withoutFigures(ItemAnalysis& a, const char* reason) {
+    a.problem = QString::fromLatin1(reason);
+    for (Figure* f : {&a.mean, &a.median, &a.sd, &a.skewness, &a.kurtosis, &a.kr20, &a.sem})
+        *f = Figure::missing(reason);
+}
+
+// `seen` and `right` per taking, `itemSeen` and `itemRight` per question.
+void testFiguresOf(ItemAnalysis& a, const std::vector<int>& seen, const std::vector<int>& right,
+                   const std::vector<int>& itemSeen, const std::vector<int>& itemRight,
+                   const std::vector<Response>& rows) {
+    const auto n = static_cast<double>(seen.size());
+    std::vector<double> scores(seen.size());
+    for (size_t t = 0; t < seen.size(); ++t)
+        scores[t] = 100.0 * right[t] / seen[t];
+    a.scores = QList<double>(scores.begin(), scores.end());
+
+    const double m = mean(scores);
+    a.mean = Figure::of(m);
+    std::vector<double> sorted = scores;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t mid = sorted.size() / 2;
+    a.median = Figure::of(sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2);
+    const double m2 = moment(scores, m, 2);
+    a.sd = Figure::of(std::sqrt(m2 * n / (n - 1)));
+    // Adjusted for sample size, as spreadsheets give them.
+    if (n < 3)
+        a.skewness = Figure::missing(kNotEnoughTakings);
+    else if (m2 <= 1e-12)
+        a.skewness = Figure::missing(kSameScores);
+    else
+        a.skewness =
+            Figure::of(std::sqrt(n * (n - 1)) / (n - 2) * moment(scores, m, 3) / std::pow(m2, 1.5));
+    if (n < 4)
+        a.kurtosis = Figure::missing(kNotEnoughTakings);
+    else if (m2 <= 1e-12)
+        a.kurtosis = Figure::missing(kSameScores);
+    else {
+        const double g2 = moment(scores, m, 4) / (m2 * m2) - 3;
+        a.kurtosis = Figure::of(((n + 1) * g2 + 6) * (n - 1) / ((n - 2) * (n - 3)));
+    }
+
+    // KR-20 over the questions every taking was shown.
+    std::vector<int> common;
+    for (size_t i = 0; i < itemSeen.size(); ++i) {
+        if (itemSeen[i] == static_cast<int>(seen.size()))
+            common.push_back(static_cast<int>(i));
+        else
+            a.sameQuestions = false;
+    }
+    a.kr20Questions = static_cast<int>(common.size());
+    if (common.size() < 2) {
+        a.kr20 = Figure::missing(a.sameQuestions ? kFewQuestions : kDifferentQuestions);
+        a.sem = a.kr20;
+        return;
+    }
+    std::vector<char> isCommon(itemSeen.size(), 0);
+    for (int i : common)
+        isCommon[i] = 1;
+    std::vector<double> total(seen.size(), 0.0);
+    if (a.sameQuestions) {
+        for (size_t t = 0; t < seen.size(); ++t)
+            total[t] = right[t];
+    } else {
+        std::vector<int> lastItemTaking(itemSeen.size(), -1);
+        for (const Response& r : rows)
+            if (isCommon[r.item] && lastItemTaking[r.item] != r.taking) {
+                lastItemTaking[r.item] = r.taking;
+                total[r.taking] += r.mark == Right ? 1 : 0;
+            }
+    }
+    // Item and total variances both with divisor n, so the ratio is the same
+    // as with n - 1.
+    double itemVariances = 0;
+    for (int i : common) {
+        const double p = static_cast<double>(itemRight[i]) / n;
+        itemVariances += p * (1 - p);
+    }
+    const double tm = mean(total);
+    const double totalVariance = moment(total, tm, 2);
+    if (totalVariance <= 1e-12) {
+        a.kr20 = Figure::missing(kSameScores);
+        a.sem = a.kr20;
+        return;
+    }
+    const double k = static_cast<double>(common.size());
+    const double alpha = k / (k - 1) * (1 - itemVariances / totalVariance);
+    a.kr20 = Figure::of(alpha);
+    // In score points (percent) of those questions.
+    const double sdPercent = std::sqrt(totalVariance * n / (n - 1)) * 100 / k;
+    a.sem = Figure::of(sdPercent * std::sqrt(std::max(0.0, 1 - alpha)));
+}
+
+ItemAnalysis analyse(const std::vector<Response>& rows, std::vector<ItemTotals>& items, int takings,
+                     const QHash<qint64, QString>& offered) {
+    ItemAnalysis a;
+    a.takings = takings;
+    if (takings < 2) {
+        withoutFigures(a, kNotEnoughTakings);
+        return a;
+    }
+    std::vector<int> seen(takings, 0), right(takings, 0);
+    std::vector<int> itemSeen(items.size(), 0), itemRight(items.size(), 0);
+    {
+        std::vector<int> last(items.size(), -1);
+        for (const Response& r : rows) {
+            if (last[r.item] == r.taking)
+                continue;
+            last[r.item] = r.taking;
+            ++seen[r.taking];
+            right[r.taking] += r.mark == Right;
+            ++itemSeen[r.item];
+            itemRight[r.item] += r.mark == Right;
+        }
+    }
+    testFiguresOf(a, seen, right, itemSeen, itemRight, rows);
+
+    // Upper and lower 27 % by score; equal scores keep the order of the takings.
+    std::vector<int> order(takings);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return a.scores[x] > a.scores[y]; });
+    const int group =
+        std::clamp(static_cast<int>(std::lround(kGroupShare * takings)), 1, takings / 2);
+    std::vector<std::int8_t> side(takings, 0);
+    for (int i = 0; i < group; ++i) {
+        side[order[i]] = 1;
+        side[order[takings - 1 - i]] = -1;
+    }
+
+    for (ItemTotals& it : items)
+        it.lastTaking = -1;
+    for (const Response& r : rows) {
+        ItemTotals& it = items[r.item];
+        const bool first = it.lastTaking != r.taking;
+        it.lastTaking = r.taking;
+        if (r.letter == kNoAnswer)
+            ++it.unanswered;
+        else if (r.mark == Ungraded)
+            ++it.ungraded;
+        it.keys[r.key] += 1;
+        it.chosen[r.letter] += 1;
+        if (side[r.taking] > 0)
+            it.chosenUpper[r.letter] += 1;
+        else if (side[r.taking] < 0)
+            it.chosenLower[r.letter] += 1;
+        if (!first)
+            continue;
+        const int x = r.mark == Right;
+        const double total = right[r.taking];
+        ++it.seen;
+        it.right += x;
+        it.sumT += total;
+        it.sumT2 += total * total;
+        it.sumXT += x * total;
+        if (side[r.taking] > 0) {
+            ++it.upperSeen;
+            it.upperRight += x;
+        } else if (side[r.taking] < 0) {
+            ++it.lowerSeen;
+            it.lowerRight += x;
+        }
+    }
+
+    for (const ItemTotals& it : items) {
+        ItemStatistics s;
+        s.dbq = it.dbq;
+        s.seen = it.seen;
+        s.right = it.right;
+        s.unanswered = it.unanswered;
+        s.ungraded = it.ungraded;
+        a.unanswered += it.unanswered;
+        a.ungraded += it.ungraded;
+        const double n = it.seen;
+        const double p = it.right / n;
+        s.facility = Figure::of(p);
+        s.sd = n < 2 ? Figure::missing(kNotEnoughTakings)
+                     : Figure::of(std::sqrt(p * (1 - p) * n / (n - 1)));
+        const double sx = it.right; // x * x == x
+        s.pointBiserial = pearson(n, sx, sx, it.sumT, it.sumT2, it.sumXT);
+        // Rest = T - x.
+        const double sr = it.sumT - sx;
+        const double sr2 = it.sumT2 - 2 * it.sumXT + sx;
+        const double sxr = it.sumXT - sx;
+        s.discrimination = pearson(n, sx, sx, sr, sr2, sxr);
+        if (it.upperSeen == 0 || it.lowerSeen == 0)
+            s.upperLower = Figure::missing(kNoGroup);
+        else
+            s.upperLower = Figure::of(static_cast<double>(it.upperRight) / it.upperSeen -
+                                      static_cast<double>(it.lowerRight) / it.lowerSeen);
+
+        // The key most rows carry (the question may have been changed between takings).
+        const auto keyAt = std::max_element(it.keys.begin() + 1, it.keys.end());
+        if (*keyAt > 0) {
+            s.choice = true;
+            const int key = static_cast<int>(keyAt - it.keys.begin());
+            s.key = letterOf(key);
+            QString letters = offered.value(it.dbq);
+            if (letters.isEmpty()) {
+                // Without the file: the letters up to the last one chosen or keyed.
+                int last = key;
+                for (int l = 1; l <= kLetters; ++l)
+                    if (it.chosen[l] > 0)
+                        last = std::max(last, l);
+                for (int l = 1; l <= last; ++l)
+                    letters += letterOf(l);
+            }
+            for (int l = 1; l <= kLetters; ++l) {
+                if (!letters.contains(letterOf(l)) && l != key && it.chosen[l] == 0)
+                    continue;
+                s.distractors.push_back(
+                    {letterOf(l), l == key, it.chosen[l], it.chosenUpper[l], it.chosenLower[l]});
+            }
+        }
+        addFlags(s);
+        a.items.push_back(s);
+    }
+    std::sort(a.items.begin(), a.items.end(),
+              [](const ItemStatistics& x, const ItemStatistics& y) { return x.dbq < y.dbq; });
+    return a;
+}
+
+Database openBank(const QString& bankPath) {
+    if (bankPath.isEmpty())
+        throw DbError(QStringLiteral("No question-bank file is named in the history."));
+    Database db = Database::open(bankPath, DbKind::QuestionBank, true);
+    if (!db.hasTable(QStringLiteral("Question")))
+        throw DbError(
+            QStringLiteral("\"%1\" is not a question-bank file: it has no Question table.")
+                .arg(bankPath));
+    return db;
+}
+
+QString numberCell(const Figure& f) {
+    return f.available() ? figureNumber(*f.value) : QString();
+}
+
+} // namespace
+
+std::optional<TakingFilter> takingFilterFromName(const QString& name) {
+    for (TakingFilter f :
+         {TakingFilter::All, TakingFilter::First, TakingFilter::Last, TakingFilter::Exams})
+        if (name == takingFilterName(f))
+            return f;
+    return std::nullopt;
+}
+
+QString takingFilterName(TakingFilter filter) {
+    switch (filter) {
+    case TakingFilter::All:
+        return QStringLiteral("all");
+    case TakingFilter::First:
+        return QStringLiteral("first");
+    case TakingFilter::Last:
+        return QStringLiteral("last");
+    case TakingFilter::Exams:
+        return QStringLiteral("exams");
+    }
+    return {};
+}
+
+QString takingFilterText(TakingFilter filter) {
+    static const char* const kTexts[] = {"All finished takings", "First taking per student",
+                                         "Last taking per student", "Exams only"};
+    return QString::fromLatin1(kTexts[static_cast<int>(filter)]);
+}
+
+QString figureNumber(double value) {
+    return formats::plainDecimal(std::round(value * 1000) / 1000);
+}
+
+QString Figure::text() const {
+    return value ? figureNumber(*value) : reason;
+}
+
+QStringList ItemStatistics::flagWords() const {
+    QStringList out;
+    for (const ItemFlag& f : flags)
+        if (!out.contains(f.word))
+            out << f.word;
+    return out;
+}
+
+const ItemStatistics* ItemAnalysis::item(qint64 dbq) const {
+    for (const ItemStatistics& s : items)
+        if (s.dbq == dbq)
+            return &s;
+    return nullptr;
+}
+
+QHash<qint64, QString> offeredAnswers(const QString& bankPath) {
+    Database db = openBank(bankPath);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DBQ, QType, A, B, C, D, E FROM Question"));
+    QHash<qint64, QString> out;
+    while (q.next()) {
+        const QString type = q.value(1).toString().toLower();
+        QString letters;
+        if (type == QLatin1String("tf")) {
+            letters = QStringLiteral("AB");
+        } else if (type == QLatin1String("mc")) {
+            for (int l = 1; l <= kLetters; ++l)
+                if (!q.value(1 + l).toString().trimmed().isEmpty())
+                    letters += letterOf(l);
+        }
+        if (!letters.isEmpty())
+            out.insert(q.value(0).toLongLong(), letters);
+    }
+    if (q.lastError().isValid())
+        throwQueryError(q);
+    return out;
+}
+
+QString questionText(const QString& bankPath, qint64 dbq) {
+    Database db = openBank(bankPath);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Question FROM Question WHERE DBQ = ?"), {dbq});
+    if (!q.next())
+        throw DbError(QStringLiteral("Question %1 is no longer in \"%2\".").arg(dbq).arg(bankPath));
+    return q.value(0).toString();
+}
+
+ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilter filter) {
+    // The counted takings, by I.D. and number.
+    std::unordered_map<std::string, int> takingOf;
+    int recorded = 0;
+    {
+        QSqlQuery q = results.exec(takingsQuery(filter), {testName});
+        while (q.next()) {
+            const QByteArray id = q.value(0).toString().toUtf8();
+            takingOf.emplace(
+                takingKey(id.constData(), static_cast<int>(id.size()), q.value(1).toLongLong()),
+                recorded++);
+        }
+        if (q.lastError().isValid())
+            throwQueryError(q);
+    }
+
+    std::vector<Response> rows;
+    std::vector<ItemTotals> items;
+    std::unordered_map<qint64, int> itemIndex;
+    if (recorded > 0) {
+        sqlite3* db = engineHandle(results);
+        Statement st;
+        const QByteArray name = testName.toUtf8();
+        if (sqlite3_prepare_v2(db, kResponsesQuery, -1, &st.stmt, nullptr) != SQLITE_OK ||
+            sqlite3_bind_text(st.stmt, 1, name.constData(), static_cast<int>(name.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        std::string lastId;
+        qint64 lastSeq = -1;
+        int taking = -1;
+        qint64 lastDbq = 0;
+        int lastItem = -1;
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+            const auto* id =
+                static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(st.stmt, 0)));
+            const int idBytes = sqlite3_column_bytes(st.stmt, 0);
+            const qint64 seq = sqlite3_column_int64(st.stmt, 1);
+            if (!id || sqlite3_column_type(st.stmt, 2) == SQLITE_NULL)
+                continue;
+            if (seq != lastSeq || lastId.size() != static_cast<size_t>(idBytes) ||
+                std::memcmp(lastId.data(), id, static_cast<size_t>(idBytes)) != 0) {
+                lastId.assign(id, static_cast<size_t>(idBytes));
+                lastSeq = seq;
+                const auto found = takingOf.find(takingKey(id, idBytes, seq));
+                taking = found == takingOf.end() ? -1 : found->second;
+            }
+            if (taking < 0)
+                continue; // unfinished, or not counted
+            const qint64 dbq = sqlite3_column_int64(st.stmt, 2);
+            if (dbq != lastDbq || lastItem < 0) {
+                const auto [at, added] = itemIndex.emplace(dbq, static_cast<int>(items.size()));
+                if (added) {
+                    items.push_back({});
+                    items.back().dbq = dbq;
+                }
+                lastDbq = dbq;
+                lastItem = at->second;
+            }
+            const unsigned char* isRight = sqlite3_column_text(st.stmt, 3);
+            const int isRightBytes = sqlite3_column_bytes(st.stmt, 3);
+            Mark mark = Ungraded;
+            if (isRight && isRightBytes == 1) {
+                if ((isRight[0] & ~0x20u) == 'Y')
+                    mark = Right;
+                else if ((isRight[0] & ~0x20u) == 'N')
+                    mark = Wrong;
+            }
+            const unsigned char* chosen = sqlite3_column_text(st.stmt, 4);
+            const int chosenBytes = sqlite3_column_bytes(st.stmt, 4);
+            std::uint8_t letter = kNoAnswer;
+            if (chosen && chosenBytes > 0) {
+                letter = letterCode(chosen, chosenBytes);
+                if (letter == 0)
+                    letter = kTyped;
+            }
+            const std::uint8_t key =
+                letterCode(sqlite3_column_text(st.stmt, 5), sqlite3_column_bytes(st.stmt, 5));
+            rows.push_back({taking, lastItem, mark, letter, key});
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+
+    // Takings without a response drop out; the rows of each taking come
+    // together, in the order the takings were recorded.
+    std::vector<int> count(recorded, 0);
+    for (const Response& r : rows)
+        ++count[r.taking];
+    std::vector<int> renumber(recorded, -1), start(recorded + 1, 0);
+    int takings = 0;
+    for (int t = 0; t < recorded; ++t) {
+        if (count[t] > 0)
+            renumber[t] = takings++;
+        start[t + 1] = start[t] + count[t];
+    }
+    std::vector<Response> grouped(rows.size());
+    for (const Response& r : rows) {
+        Response moved = r;
+        moved.taking = renumber[r.taking];
+        grouped[start[r.taking]++] = moved;
+    }
+    rows.clear();
+    rows.shrink_to_fit();
+
+    QString bankPath;
+    {
+        QSqlQuery q = results.exec(bankQuery(filter), {testName});
+        if (q.next())
+            bankPath = q.value(0).toString();
+    }
+    QHash<qint64, QString> offered;
+    QString bankProblem;
+    try {
+        offered = offeredAnswers(bankPath);
+    } catch (const DbError& e) {
+        bankProblem = e.message();
+    }
+
+    ItemAnalysis a = analyse(grouped, items, takings, offered);
+    a.testName = testName;
+    a.filter = filter;
+    a.bankPath = bankPath;
+    a.bankProblem = bankProblem;
+    return a;
+}
+
+QList<int> scoreHistogram(const QList<double>& scores, int bins) {
+    QList<int> out(std::max(bins, 1), 0);
+    for (double s : scores) {
+        const int bin = static_cast<int>(std::floor(s / 100.0 * out.size()));
+        out[std::clamp(bin, 0, static_cast<int>(out.size()) - 1)] += 1;
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> testFigures(const ItemAnalysis& a) {
+    return {{QStringLiteral("takings"), QString::number(a.takings)},
+            {QStringLiteral("mean"), a.mean.text()},
+            {QStringLiteral("median"), a.median.text()},
+            {QStringLiteral("sd"), a.sd.text()},
+            {QStringLiteral("skewness"), a.skewness.text()},
+            {QStringLiteral("kurtosis"), a.kurtosis.text()},
+            {QStringLiteral("kr20"), a.kr20.text()},
+            {QStringLiteral("sem"), a.sem.text()}};
+}
+
+void writeItemAnalysisCsv(const ItemAnalysis& a, const QString& path) {
+    using formats::ValueKind;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    formats::CsvWriter out(file);
+    out.header({QStringLiteral("DBQ"), QStringLiteral("seen"), QStringLiteral("facility"),
+                QStringLiteral("sd"), QStringLiteral("discrimination"),
+                QStringLiteral("upper_lower"), QStringLiteral("flags")});
+    const QList<ValueKind> kinds{ValueKind::Number, ValueKind::Number, ValueKind::Number,
+                                 ValueKind::Number, ValueKind::Number, ValueKind::Number,
+                                 ValueKind::Text};
+    // A number is written as a number: rounded here, so that no formula guard
+    // applies and a negative one keeps its sign alone.
+    const auto number = [](const Figure& f) {
+        return f.available() ? QVariant(figureNumber(*f.value).toDouble()) : QVariant();
+    };
+    for (const ItemStatistics& s : a.items)
+        out.row(QVariantList{s.dbq, s.seen, number(s.facility), number(s.sd),
+                             number(s.discrimination), number(s.upperLower),
+                             s.flagWords().join(QLatin1String("; "))},
+                kinds);
+    out.flush();
+    if (!file.commit())
+        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+QList<QPair<QString, QString>> figureRows(const ItemAnalysis& a) {
+    static const char* const kLabels[] = {"Takings",
+                                          "Mean score (%)",
+                                          "Median score (%)",
+                                          "Standard deviation",
+                                          "Skewness",
+                                          "Kurtosis",
+                                          "KR-20",
+                                          "Standard error of measurement"};
+    QList<QPair<QString, QString>> out;
+    const QList<QPair<QString, QString>> values = testFigures(a);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QString value = values[i].second;
+        if (i == 6 && !a.sameQuestions && a.kr20.available())
+            value +=
+                QStringLiteral(" (over the %1 questions every taking saw)").arg(a.kr20Questions);
+        out.push_back({QString::fromLatin1(kLabels[i]), value});
+    }
+    out.push_back({QStringLiteral("Unanswered responses"), QString::number(a.unanswered)});
+    out.push_back({QStringLiteral("Responses not yet graded"), QString::number(a.ungraded)});
+    return out;
+}
+
+ReportDocument itemAnalysisReport(const ItemAnalysis& a) {
+    ReportDocument doc;
+    doc.setOrientation(ReportDocument::Orientation::Landscape);
+    doc.setFontName(QStringLiteral("Times New Roman"));
+    doc.setFontSize(16);
+    doc.setBold(true);
+    doc.paragraph(QStringLiteral("Item Analysis: ") + a.testName);
+    doc.setBold(false);
+    doc.setFontSize(11);
+    doc.paragraph(takingFilterText(a.filter));
+    doc.paragraph(QString());
+
+    ReportDocument::Table figures;
+    figures.columns = {{3600, false}, {5000, false}};
+    const QList<QPair<QString, QString>> rows = figureRows(a);
+    figures.header = {rows[0].first, rows[0].second};
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        figures.rows.push_back({rows[i].first, rows[i].second});
+    doc.table(figures);
+    if (!a.problem.isEmpty())
+        return doc;
+    doc.paragraph(QString());
+
+    ReportDocument::Table questions;
+    questions.columns = {{900, false}, {700, true},  {900, true},  {700, true}, {1100, true},
+                         {1300, true}, {1200, true}, {1000, true}, {900, true}, {4300, false}};
+    questions.header = {QStringLiteral("DBQ"),
+                        QStringLiteral("Seen"),
+                        QStringLiteral("Facility"),
+                        QStringLiteral("SD"),
+                        QStringLiteral("Point-biserial"),
+                        QStringLiteral("Discrimination"),
+                        QStringLiteral("Upper-lower"),
+                        QStringLiteral("Unanswered"),
+                        QStringLiteral("Ungraded"),
+                        QStringLiteral("Flags")};
+    for (const ItemStatistics& s : a.items)
+        questions.rows.push_back(
+            {QString::number(s.dbq), QString::number(s.seen), numberCell(s.facility),
+             numberCell(s.sd), numberCell(s.pointBiserial), numberCell(s.discrimination),
+             numberCell(s.upperLower), QString::number(s.unanswered), QString::number(s.ungraded),
+             s.flagWords().join(QLatin1String(", "))});
+    doc.table(questions);
+
+    bool anyFlag = false;
+    for (const ItemStatistics& s : a.items) {
+        if (s.flags.isEmpty())
+            continue;
+        if (!anyFlag) {
+            doc.paragraph(QString());
+            doc.setBold(true);
+            doc.paragraph(QStringLiteral("Flags"));
+            doc.setBold(false);
+            anyFlag = true;
+        }
+        for (const ItemFlag& f : s.flags)
+            doc.paragraph(QStringLiteral("Question %1, %2: %3").arg(s.dbq).arg(f.word, f.reason));
+    }
+
+    for (const ItemStatistics& s : a.items) {
+        if (!s.choice)
+            continue;
+        doc.paragraph(QString());
+        doc.paragraph(QStringLiteral("Answers chosen, question %1").arg(s.dbq));
+        ReportDocument::Table answers;
+        answers.columns = {{900, false}, {700, false}, {1200, true}, {1400, true}, {1400, true}};
+        answers.header = {QStringLiteral("Answer"), QStringLiteral("Key"), QStringLiteral("Chosen"),
+                          QStringLiteral("Upper group"), QStringLiteral("Lower group")};
+        for (const DistractorRow& r : s.distractors)
+            answers.rows.push_back({QString(r.letter), r.key ? QStringLiteral("key") : QString(),
+                                    QString::number(r.overall), QString::number(r.upper),
+                                    QString::number(r.lower)});
+        doc.table(answers);
+    }
+    return doc;
+}
+
+} // namespace tobrin::results

@@ -1,0 +1,313 @@
+// Item analysis: the figures of a small test worked out by hand, the flags,
+// random question sets, the takings counted, too few takings, and the CSV file.
+#include "data/Database.h"
+#include "results/ItemAnalysis.h"
+#include "support/AppFixture.h"
+#include "support/ItemAnalysisData.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace tobrin;
+using results::Figure;
+using results::ItemFlag;
+using results::TakingFilter;
+
+namespace {
+
+struct Fixture : test::AppFixture {
+    QString bank = dirs.file(QStringLiteral("quiz.tbd"));
+    Fixture() {
+        test::ItemAnalysisData::bank(bank, dirs.paths.templateShell());
+        Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
+        test::ItemAnalysisData::fill(db, bank);
+    }
+    results::ItemAnalysis analyse(const QString& test, TakingFilter filter = TakingFilter::All) {
+        Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared, true);
+        return results::analyseItems(db, test, filter);
+    }
+};
+
+void near(const Figure& f, double expected, const char* what) {
+    if (!f.available())
+        QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what), f.reason)));
+    if (std::abs(*f.value - expected) > 5e-4)
+        QFAIL(qPrintable(QStringLiteral("%1: %2, expected %3")
+                             .arg(QLatin1String(what))
+                             .arg(*f.value)
+                             .arg(expected)));
+}
+
+QList<ItemFlag::Kind> kinds(const results::ItemStatistics& s) {
+    QList<ItemFlag::Kind> out;
+    for (const ItemFlag& f : s.flags) {
+        out << f.kind;
+        if (f.reason.isEmpty() || f.word.isEmpty())
+            qWarning("flag without word or reason");
+    }
+    return out;
+}
+
+} // namespace
+
+class TestItemAnalysis : public QObject {
+    Q_OBJECT
+private slots:
+    // The eight exam takings of "Quiz"; the numbers were worked out apart from
+    // the program (Python's statistics module).
+    void testFigures() {
+        Fixture f;
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("quiz"), TakingFilter::Exams);
+        QCOMPARE(a.takings, 8);
+        QCOMPARE(a.problem, QString());
+        near(a.mean, 56.25, "mean");
+        near(a.median, 58.333, "median");
+        near(a.sd, 23.4648, "sd");
+        near(a.skewness, -0.47992, "skewness");
+        near(a.kurtosis, -0.56450, "kurtosis");
+        near(a.kr20, 0.36757, "kr20");
+        near(a.sem, 18.6605, "sem");
+        QVERIFY(a.sameQuestions);
+        QCOMPARE(a.kr20Questions, 6);
+        QCOMPARE(a.unanswered, 1);
+        QCOMPARE(a.ungraded, 1);
+        QCOMPARE(a.bankPath, f.bank);
+        QCOMPARE(a.bankProblem, QString());
+        QCOMPARE(a.scores.size(), 8);
+        QCOMPARE(results::scoreHistogram(a.scores), (QList<int>{0, 1, 0, 1, 0, 2, 2, 0, 2, 0}));
+    }
+
+    void questionFigures_data() {
+        QTest::addColumn<qint64>("dbq");
+        QTest::addColumn<double>("facility");
+        QTest::addColumn<double>("sd");
+        QTest::addColumn<double>("pointBiserial"); // NAN: not available
+        QTest::addColumn<double>("itemRest");
+        QTest::addColumn<double>("upperLower");
+        QTest::newRow("101") << qint64(101) << 0.625 << 0.51755 << 0.80874 << 0.6 << 1.0;
+        QTest::newRow("102 wrong key")
+            << qint64(102) << 0.375 << 0.51755 << -0.22056 << -0.51640 << -0.5;
+        QTest::newRow("103") << qint64(103) << 0.5 << 0.53452 << 0.66441 << 0.35603 << 1.0;
+        QTest::newRow("104 hand graded")
+            << qint64(104) << 0.375 << 0.51755 << 0.75972 << 0.51640 << 1.0;
+        QTest::newRow("106 all right")
+            << qint64(106) << 1.0 << 0.0 << double(NAN) << double(NAN) << 0.0;
+    }
+    void questionFigures() {
+        QFETCH(qint64, dbq);
+        QFETCH(double, facility);
+        QFETCH(double, sd);
+        QFETCH(double, pointBiserial);
+        QFETCH(double, itemRest);
+        QFETCH(double, upperLower);
+        Fixture f;
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Quiz"), TakingFilter::Exams);
+        QCOMPARE(a.items.size(), 6);
+        const results::ItemStatistics* s = a.item(dbq);
+        QVERIFY(s);
+        QCOMPARE(s->seen, 8);
+        near(s->facility, facility, "facility");
+        near(s->sd, sd, "sd");
+        near(s->upperLower, upperLower, "upper-lower");
+        if (std::isnan(itemRest)) {
+            QCOMPARE(s->discrimination.reason, test::text(results::itemtexts::kNoVariation));
+            QVERIFY(!s->pointBiserial.available());
+        } else {
+            near(s->pointBiserial, pointBiserial, "point-biserial");
+            near(s->discrimination, itemRest, "item-rest");
+        }
+    }
+
+    void flagsAndAnswerTables() {
+        Fixture f;
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Quiz"), TakingFilter::Exams);
+        using K = ItemFlag::Kind;
+        QCOMPARE(kinds(*a.item(101)), QList<K>{K::UnusedDistractor});
+        QCOMPARE(kinds(*a.item(102)), (QList<K>{K::NegativeDiscrimination, K::DistractorBeatsKey}));
+        QCOMPARE(kinds(*a.item(103)), QList<K>{});
+        QCOMPARE(kinds(*a.item(104)), QList<K>{});
+        QCOMPARE(kinds(*a.item(106)), (QList<K>{K::TooEasy, K::UnusedDistractor}));
+        QVERIFY(a.item(101)->flags[0].reason.contains(QLatin1String("answer D")));
+        QVERIFY(a.item(102)->flags[1].reason.contains(QLatin1String("answer C")));
+
+        // Letter, key, chosen overall, by the upper group (s1, s2), by the lower (s7, s8).
+        const auto rows = [&](qint64 dbq) {
+            QStringList out;
+            for (const results::DistractorRow& r : a.item(dbq)->distractors)
+                out << QStringLiteral("%1%2 %3 %4 %5")
+                           .arg(r.letter)
+                           .arg(r.key ? "*" : "")
+                           .arg(r.overall)
+                           .arg(r.upper)
+                           .arg(r.lower);
+            return out;
+        };
+        QCOMPARE(rows(101), (QStringList{"A* 5 2 0", "B 2 0 1", "C 1 0 1", "D 0 0 0"}));
+        QCOMPARE(rows(102), (QStringList{"A 2 0 1", "B* 3 0 1", "C 3 2 0"}));
+        QCOMPARE(rows(106), (QStringList{"A 0 0 0", "B* 8 2 2"}));
+        QVERIFY(a.item(102)->choice && a.item(102)->key == QLatin1Char('B'));
+        QVERIFY(!a.item(104)->choice && a.item(104)->distractors.isEmpty());
+        QCOMPARE(a.item(104)->unanswered, 1);
+        QCOMPARE(a.item(104)->ungraded, 1);
+        QCOMPARE(a.item(104)->right, 3);
+    }
+
+    // Without the question-bank file the letters chosen or keyed stand for the
+    // answers offered: D of 101 is then unknown, and the file's trouble is said.
+    void withoutTheBank() {
+        Fixture f;
+        QVERIFY(QFile::remove(f.bank));
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Quiz"), TakingFilter::Exams);
+        QVERIFY(!a.bankProblem.isEmpty());
+        near(a.kr20, 0.36757, "kr20");
+        QCOMPARE(a.item(101)->distractors.size(), 3);
+        QCOMPARE(a.item(101)->flags.size(), 0);
+        QCOMPARE(a.item(106)->flags.size(), 2); // true/false: B keyed, A before it
+        QVERIFY_THROWS_EXCEPTION(DbError, results::questionText(f.bank, 101));
+    }
+
+    // Students take a test at the same time, so the responses of takings
+    // come interleaved: the figures must not depend on the order of the rows.
+    void interleavedTakings() {
+        Fixture f;
+        {
+            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            db.exec(QStringLiteral(
+                "INSERT INTO test (id, testname, datetime, typetest, nbrquest, testseq, filename) "
+                "SELECT id, 'Shuffled', datetime, typetest, nbrquest, testseq, filename FROM test "
+                "WHERE testname = 'Quiz' ORDER BY rowid"));
+            db.exec(QStringLiteral(
+                "INSERT INTO response (ID, TestName, TestSeq, DBQ, Correct, Response, IsRight) "
+                "SELECT ID, 'Shuffled', TestSeq, DBQ, Correct, Response, IsRight FROM response "
+                "WHERE TestName = 'Quiz' ORDER BY DBQ DESC, ID DESC"));
+        }
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Shuffled"), TakingFilter::Exams);
+        QCOMPARE(a.takings, 8);
+        near(a.kr20, 0.36757, "kr20");
+        near(a.item(102)->discrimination, -0.51640, "item-rest");
+        near(a.item(101)->upperLower, 1.0, "upper-lower");
+        QCOMPARE(a.item(102)->distractors[2].upper, 2);
+        QCOMPARE(a.item(102)->distractors[2].lower, 0);
+    }
+
+    void questionText() {
+        Fixture f;
+        QCOMPARE(results::questionText(f.bank, 103),
+                 QStringLiteral("Question 103 reads <b>so</b>"));
+        QVERIFY_THROWS_EXCEPTION(DbError, results::questionText(f.bank, 999));
+    }
+
+    void takingsCounted_data() {
+        QTest::addColumn<TakingFilter>("filter");
+        QTest::addColumn<int>("takings");
+        QTest::addColumn<double>("mean");
+        // The unfinished taking never counts; s1's practice taking scored 100.
+        QTest::newRow("all") << TakingFilter::All << 9 << 61.1111;
+        QTest::newRow("first") << TakingFilter::First << 8 << 56.25;
+        QTest::newRow("last") << TakingFilter::Last << 8 << 58.3333;
+        QTest::newRow("exams") << TakingFilter::Exams << 8 << 56.25;
+    }
+    void takingsCounted() {
+        QFETCH(TakingFilter, filter);
+        QFETCH(int, takings);
+        QFETCH(double, mean);
+        Fixture f;
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Quiz"), filter);
+        QCOMPARE(a.takings, takings);
+        near(a.mean, mean, "mean");
+        QCOMPARE(a.item(101)->seen, takings);
+    }
+
+    void filterNames() {
+        for (TakingFilter filter :
+             {TakingFilter::All, TakingFilter::First, TakingFilter::Last, TakingFilter::Exams})
+            QCOMPARE(results::takingFilterFromName(results::takingFilterName(filter)), filter);
+        QVERIFY(!results::takingFilterFromName(QStringLiteral("All")));
+        QVERIFY(!results::takingFilterFromName(QString()));
+    }
+
+    // Random sets: KR-20 over the two questions all three takings saw (right
+    // 1 1 / 1 0 / 0 0: alpha 2/3, SEM 50 * sqrt(1/3)), or the reason.
+    void randomSets() {
+        Fixture f;
+        const results::ItemAnalysis mixed = f.analyse(QStringLiteral("Mixed"));
+        QVERIFY(!mixed.sameQuestions);
+        QCOMPARE(mixed.kr20Questions, 2);
+        near(mixed.kr20, 0.66667, "kr20");
+        near(mixed.sem, 28.8675, "sem");
+        QCOMPARE(mixed.item(203)->seen, 2);
+        QCOMPARE(mixed.item(204)->seen, 1);
+        QCOMPARE(mixed.item(204)->sd.reason, test::text(results::itemtexts::kNotEnoughTakings));
+
+        const results::ItemAnalysis apart = f.analyse(QStringLiteral("Apart"));
+        QCOMPARE(apart.takings, 2);
+        QCOMPARE(apart.kr20.reason, test::text(results::itemtexts::kDifferentQuestions));
+        QCOMPARE(apart.kr20.text(), test::text(results::itemtexts::kDifferentQuestions));
+        QVERIFY(!apart.sem.available());
+        QCOMPARE(apart.skewness.reason, test::text(results::itemtexts::kNotEnoughTakings));
+    }
+
+    void tooFewTakings_data() {
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<int>("takings");
+        QTest::newRow("never taken") << "Nobody" << 0;
+        QTest::newRow("taken once") << "Once" << 1;
+    }
+    void tooFewTakings() {
+        QFETCH(QString, test);
+        QFETCH(int, takings);
+        Fixture f;
+        const results::ItemAnalysis a = f.analyse(test);
+        QCOMPARE(a.takings, takings);
+        QCOMPARE(a.problem, test::text(results::itemtexts::kNotEnoughTakings));
+        QVERIFY(a.items.isEmpty());
+        const auto figures = results::testFigures(a);
+        QCOMPARE(figures.first().second, QString::number(takings));
+        for (qsizetype i = 1; i < figures.size(); ++i)
+            QCOMPARE(figures[i].second, test::text(results::itemtexts::kNotEnoughTakings));
+    }
+
+    void numbers_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("three decimals") << 0.36757 << "0.368";
+        QTest::newRow("trailing zeros") << 0.5 << "0.5";
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("negative") << -0.51640 << "-0.516";
+        QTest::newRow("negative zero") << -0.0001 << "0";
+    }
+    void numbers() {
+        QFETCH(double, value);
+        QTEST(results::figureNumber(value), "text");
+    }
+
+    void csvFile() {
+        Fixture f;
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Quiz"), TakingFilter::Exams);
+        const QString path = f.dirs.file(QStringLiteral("quiz.csv"));
+        results::writeItemAnalysisCsv(a, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBF"
+                                      "DBQ,seen,facility,sd,discrimination,upper_lower,flags\r"));
+        QCOMPARE(lines[1], QByteArray("101,8,0.625,0.518,0.6,1,distractor never chosen\r"));
+        QCOMPARE(lines[2], QByteArray("102,8,0.375,0.518,-0.516,-0.5,"
+                                      "negative discrimination; distractor beats key\r"));
+        QCOMPARE(lines[6], QByteArray("106,8,1,0,,0,too easy; distractor never chosen\r"));
+        QCOMPARE(lines.size(), 8); // six rows and the end of the last line
+
+        // The printed form carries the same figures.
+        const results::ReportDocument doc = results::itemAnalysisReport(a);
+        bool found = false;
+        for (const auto& block : doc.blocks())
+            if (const auto* t = std::get_if<results::ReportDocument::Table>(&block.content))
+                for (const QStringList& row : t->rows)
+                    found = found || (row.value(0) == QLatin1String("102") &&
+                                      row.value(5) == QLatin1String("-0.516"));
+        QVERIFY(found);
+    }
+};
+
+QTEST_MAIN(TestItemAnalysis)
+#include "tst_itemanalysis.moc"
