@@ -3,11 +3,16 @@
 #include "authoring/FrmGridQ.h"
 #include "authoring/FrmNote.h"
 #include "authoring/FrmPicedit.h"
+#include "authoring/FrmSpell.h"
 #include "authoring/Mditb.h"
 #include "authoring/PictureViewers.h"
 #include "authoring/QuestionEditing.h"
 #include "authoring/SaveFailures.h"
 #include "authoring/SortOrders.h"
+#include "authoring/SpellChecker.h"
+#include "authoring/SpellHighlighter.h"
+#include "authoring/SpellRun.h"
+#include "authoring/SpellingMenu.h"
 #include "common/BusyCursor.h"
 #include "data/DateFormats.h"
 #include "data/DbError.h"
@@ -394,6 +399,15 @@ void FrmEdit::connectControls() {
                 [this, box, field] { boxEdited(field, box->toPlainText()); });
         connect(box, &EditorTextBox::lengthLimited, this, &FrmEdit::showLengthLimited);
     };
+    // The question and answer boxes add the spelling choices to their menu.
+    for (EditorTextBox* box : {txtQuestion, txtA, txtB, txtC, txtD, txtE}) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& pos) {
+            QMenu* menu = boxContextMenu(box, pos);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(box->viewport()->mapToGlobal(pos));
+        });
+    }
     bind(txtQuestion, QField::Question);
     bind(txtA, QField::A);
     bind(txtB, QField::B);
@@ -458,6 +472,8 @@ bool FrmEdit::openFile() {
         m_noThumbnail = prefs.hideThumbnail();
         m_noTestList = prefs.hideTestList();
         showOptions();
+        if (spelling::checksAsYouType(m_state.paths.settingsFile()))
+            attachHighlighters();
 
         m_state.baseQuery = text(kWholeFileQuery);
         m_state.baseTestName.clear();
@@ -918,10 +934,95 @@ void FrmEdit::tableCommand() {
     openModal(new FrmGridQ(*m_set, m_ui, this), &FrmGridQ::editorMoved);
 }
 
-void FrmEdit::spellCommand() {
-    if (!saveRecord())
+// ---- Spelling ---------------------------------------------------------------------------
+
+std::shared_ptr<SpellChecker> FrmEdit::spellChecker() {
+    if (!m_state.spelling)
+        m_state.spelling =
+            std::make_shared<SpellingService>(spelling::Setup::standard(m_state.paths));
+    return m_state.spelling->checker();
+}
+
+void FrmEdit::attachHighlighters() {
+    std::shared_ptr<SpellChecker> checker;
+    try {
+        checker = spellChecker();
+    } catch (const DbError&) {
+        // Nothing is underlined; the spell command shows what is wrong.
+    }
+    if (!checker)
         return;
-    m_main.notAvailable(QStringLiteral("Spell checking"));
+    for (EditorTextBox* box : {txtQuestion, txtA, txtB, txtC, txtD, txtE})
+        m_highlighters << new SpellHighlighter(checker, box->document());
+}
+
+QMenu* FrmEdit::boxContextMenu(EditorTextBox* box, const QPoint& pos) {
+    QMenu* menu = box->createStandardContextMenu(pos);
+    if (!m_highlighters.isEmpty())
+        addSpellingActions(menu, box, m_highlighters.first()->checker(), pos, m_ui);
+    return menu;
+}
+
+void FrmEdit::spellCommand() {
+    if (!m_set || m_readOnly || !saveRecord())
+        return;
+    const auto answer = m_ui.message(text(kSpellQuestion).arg(m_state.currentTest),
+                                     UserInteraction::Buttons::YesNoCancel,
+                                     UserInteraction::Icon::Information, text(kSpellTitle));
+    if (answer == UserInteraction::Answer::Cancel)
+        return;
+
+    std::shared_ptr<SpellChecker> checker;
+    try {
+        BusyCursor busy;
+        checker = spellChecker();
+    } catch (const DbError& e) {
+        showFailure(e.message());
+        return;
+    }
+    if (!checker) {
+        m_ui.message(text(spelling::kNoDictionary), UserInteraction::Buttons::Ok,
+                     UserInteraction::Icon::Information);
+        return;
+    }
+    std::unique_ptr<FrmSpell> window;
+    SpellingDialog* dialog = m_spellingDialog;
+    if (!dialog) {
+        window = std::make_unique<FrmSpell>(this);
+        dialog = window.get();
+    }
+    SpellRun run(*checker, *dialog, m_ui);
+
+    if (answer == UserInteraction::Answer::No) {
+        spellCheckCurrent(run);
+        saveRecord();
+        return;
+    }
+    // Every question of the set, each saved as the editor moves on; then back to the first.
+    if (!attempt([this] { m_set->moveFirst(); }))
+        return;
+    showRecord();
+    while (m_set->hasCurrent()) {
+        spellCheckCurrent(run);
+        // A move that cannot save (the question changed or deleted elsewhere)
+        // has been dealt with as any move; the command ends there.
+        if (!attempt([this] { m_set->moveNext(); }))
+            return;
+        showRecord();
+    }
+    if (attempt([this] { m_set->moveFirst(); }))
+        showRecord();
+}
+
+void FrmEdit::spellCheckCurrent(SpellRun& run) {
+    if (!m_set->hasCurrent())
+        return;
+    try {
+        run.checkQuestion(*m_set);
+    } catch (const DbError& e) {
+        showFailure(e.message());
+    }
+    fillBoxes();
 }
 
 void FrmEdit::viewPicture() {

@@ -23,6 +23,11 @@ class QRadioButton;
 namespace tobrin {
 
 class Mditb;
+class SpellChecker;
+class SpellHighlighter;
+class SpellRun;
+class SpellingDialog;
+class SpellingService;
 
 // The question editor: the authoring program's working window. It lives in an
 // MDI subwindow of the main window, maximised, shows one question of its
@@ -53,6 +58,10 @@ public:
         "The file \"%1\" is read-only: changes to it cannot be saved. It is open for viewing "
         "only.";
     static constexpr const char* kNoQuestions = "The file \"%1\" has no questions.";
+    static constexpr const char* kSpellTitle = "Spell Checking";
+    static constexpr const char* kSpellQuestion =
+        "Check All Records in the current test?: %1\nSelect YES to check all questions\n"
+        "Select NO to check this question only.\nSelect Cancel to Exit.";
 
     // ---- Opening and closing ------------------------------------------------------
     // Opens the question set of the current file: caption, main-window labels,
@@ -99,6 +108,21 @@ public:
     void insertCommand();
     void deleteCommand();
     void exitCommand(); // "&Close": asks first
+    // "&8 Spell": asks whether to check every question of the set or the
+    // current one, then checks each question's texts with the spelling dialog.
+    // Corrections are saved as the editor moves; checking one question saves it
+    // and stays on it.
+    void spellCommand();
+    // The spelling dialog the spell command asks (tests script one); null for
+    // the program's own window.
+    void setSpellingDialog(SpellingDialog* dialog) { m_spellingDialog = dialog; }
+    // The underlining of misspelt words in the question and answer boxes, one
+    // per box; empty when it is turned off or no dictionary is installed.
+    const QList<SpellHighlighter*>& spellHighlighters() const { return m_highlighters; }
+    // The context menu of a question or answer box at `pos` (viewport
+    // coordinates): the box's own, with the spelling choices on top when the
+    // word there is misspelt. The caller owns it.
+    QMenu* boxContextMenu(EditorTextBox* box, const QPoint& pos);
 
     // ---- Controls; each one's objectName is its member name ----------------------------
     QPushButton* cmdInsert = nullptr;
@@ -186,7 +210,12 @@ private:
     void pictureCommand();
     void testsCommand();
     void tableCommand();
-    void spellCommand();
+    // The session's spelling service (opened from the standard set-up the
+    // first time); its checker is null when no dictionary is installed. Throws DbError.
+    std::shared_ptr<SpellChecker> spellChecker();
+    void attachHighlighters();
+    // Checks the current question's texts and shows them; a failure is shown.
+    void spellCheckCurrent(SpellRun& run);
     void viewPicture();
     void insertQuestion();
     void showFailure(const QString& text);
@@ -233,6 +262,9 @@ private:
     bool m_filling = false; // the window itself is filling the bound boxes
     bool m_closed = false;
     bool m_readOnly = false; // the file cannot be written
+
+    SpellingDialog* m_spellingDialog = nullptr;
+    QList<SpellHighlighter*> m_highlighters;
 
     // Windows opened from here; closed with the editor.
     QList<QPointer<QWidget>> m_children;

@@ -4,6 +4,7 @@
 
 #include "authoring/EditorWidgets.h"
 #include "authoring/PrintPreferences.h"
+#include "authoring/SpellChecker.h"
 #include "data/DbError.h"
 
 #include <QCheckBox>
@@ -101,6 +102,9 @@ Frmopts::Frmopts(ProgramState& state, UserInteraction& ui, QWidget* parent)
         chkPerf[i]->setObjectName(QStringLiteral("chkPerf(%1)").arg(i));
         perfLayout->addWidget(chkPerf[i]);
     }
+    chkSpell = new QCheckBox(QStringLiteral("Check spelling as you type"), performance);
+    chkSpell->setObjectName(QStringLiteral("chkSpell"));
+    perfLayout->addWidget(chkSpell);
 
     cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
@@ -140,6 +144,7 @@ void Frmopts::fill() {
     setStored(txtsesi, m_record.saInstructions);
     chkPerf[0]->setChecked(m_record.noThumbnail == printprefs::kYes);
     chkPerf[1]->setChecked(m_record.noTestList == printprefs::kYes);
+    chkSpell->setChecked(spelling::checksAsYouType(m_state.paths.settingsFile()));
 
     for (const char* name : printprefs::kFontNames)
         List1->addItem(QString::fromLatin1(name));
@@ -166,6 +171,7 @@ void Frmopts::updateCommand() {
         r.noTestList = chkPerf[1]->isChecked() ? kYes : kNo;
         r.save(m_state.paths.prefsRecord());
         m_record = r;
+        spelling::setChecksAsYouType(m_state.paths.settingsFile(), chkSpell->isChecked());
     } catch (const DbError& e) {
         m_ui.error(e.message());
         return;

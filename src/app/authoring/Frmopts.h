@@ -36,12 +36,15 @@ public:
     QLineEdit* txttfsi = nullptr;
     QLineEdit* txtsesi = nullptr;
     QCheckBox* chkPerf[2] = {}; // objectNames "chkPerf(0)", "chkPerf(1)"
+    // "Check spelling as you type": kept in the settings file, not in the record.
+    QCheckBox* chkSpell = nullptr;
     QPushButton* cmdUpdate = nullptr;
     QPushButton* cmdCancel = nullptr;
 
     // "&Update": writes the record built from the controls and closes. A font
     // size that is not a whole number, or a failed write, shows its text and
-    // keeps the window open with nothing written.
+    // keeps the window open with nothing written. The spelling option is
+    // written to the settings file after the record.
     void updateCommand();
 
 private:

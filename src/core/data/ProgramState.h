@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace tobrin {
+
+class SpellingService;
 
 // Program-wide state the windows hand each other. One object, owned by the
 // application and passed by reference to every window.
@@ -23,6 +27,9 @@ struct ProgramState {
     QString recordSource;    // base query followed by the sort clause
     bool editorReady = false;
     RecentFiles recentFiles;
+    // Opened by the editor on first use (from the standard set-up) and kept for
+    // the session; set beforehand to use other dictionaries.
+    std::shared_ptr<SpellingService> spelling;
 
     // Testing
     QString testType; // "p" practice, "e" exam

@@ -5,6 +5,7 @@
 #include "authoring/FrmNote.h"
 #include "authoring/FrmPicedit.h"
 #include "authoring/FrmPrtsize.h"
+#include "authoring/FrmSpell.h"
 #include "authoring/FrmStart.h"
 #include "authoring/Frmopts.h"
 #include "authoring/Mditb.h"
@@ -154,7 +155,11 @@ private slots:
         FrmStudinfo students(f.state, f.ui);
         students.cmdAdd->click();
         FrmTestStats stats(f.state, f.ui);
-        for (QWidget* w : std::initializer_list<QWidget*>{&util, &students, &stats})
+        // The spelling window, showing a word.
+        FrmSpell spell;
+        spell.present(
+            {QStringLiteral("teh cat"), 0, 3, QStringLiteral("teh"), {QStringLiteral("the")}});
+        for (QWidget* w : std::initializer_list<QWidget*>{&util, &students, &stats, &spell})
             QCOMPARE(unnamedControls(w), QStringList{});
     }
 
