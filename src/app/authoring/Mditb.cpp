@@ -351,6 +351,14 @@ bool Mditb::refuseUnlistable(const QString& path) {
     return true;
 }
 
+bool Mditb::refuseReserved(const QString& path) {
+    if (!questionbank::isReservedName(path))
+        return false;
+    m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
+                 UserInteraction::Icon::Warning);
+    return true;
+}
+
 void Mditb::takeFile(const QString& path) {
     if (refuseUnlistable(path))
         return;
@@ -395,12 +403,7 @@ void Mditb::openCommand() {
             m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kFileFilter)});
         if (path.isEmpty())
             throw DbError(text(kOpenCancelled));
-        if (questionbank::isReservedName(path)) {
-            m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
-                         UserInteraction::Icon::Warning);
-            return;
-        }
-        if (refuseUnlistable(path))
+        if (refuseReserved(path) || refuseUnlistable(path))
             return;
         takeFile(path); // the editor shows the wait pointer while it opens
     } catch (const std::exception& e) {
@@ -422,11 +425,8 @@ void Mditb::newCommand() {
         if (chosen.isEmpty())
             return;
         const QString path = withBankExtension(chosen);
-        if (questionbank::isReservedName(path)) {
-            m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
-                         UserInteraction::Icon::Warning);
+        if (refuseReserved(path))
             return;
-        }
         // A New never replaces a file, and says so before anything is tried.
         auto exists = [&path] {
             const QFileInfo info(path);
@@ -467,7 +467,13 @@ void Mditb::openRecent(int index) {
     if (path.isEmpty())
         return;
     // A file that is gone is not worth closing the open one for.
-    if (offerToForget(index) || refuseUnlistable(path))
+    if (offerToForget(index))
+        return;
+    openPath(path);
+}
+
+void Mditb::openPath(const QString& path) {
+    if (refuseReserved(path) || refuseUnlistable(path))
         return;
     if (!askToCloseOpenFile())
         return;
@@ -489,18 +495,25 @@ void Mditb::printEntry() {
         return;
     }
     // A question being edited is saved and the editor's set read again first.
-    if (FrmEdit* ed = editor(); ed && ed->hasQuestionSet() && ed->questionSet().isDirty()) {
-        if (!ed->saveRecord())
-            return;
-        try {
-            ed->questionSet().refresh();
-        } catch (const DbError& e) {
-            m_ui.error(e.message());
-            return;
-        }
-        ed->showRecord();
-    }
+    if (!savePendingEdit())
+        return;
     showPrintTest();
+}
+
+bool Mditb::savePendingEdit() {
+    FrmEdit* ed = editor();
+    if (!ed || !ed->hasQuestionSet() || !ed->questionSet().isDirty())
+        return true;
+    if (!ed->saveRecord())
+        return false;
+    try {
+        ed->questionSet().refresh();
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return false;
+    }
+    ed->showRecord();
+    return true;
 }
 
 void Mditb::backupButton() {
