@@ -13,6 +13,8 @@
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "exams/Prtform.h"
+#include "exams/TestCatalogue.h"
+#include "fileutil/FrmExport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +122,9 @@ void Mditb::buildMenus() {
     }
     mnuFile->addSeparator();
     mnuImport = action(mnuFile, QStringLiteral("mnuImport"), QStringLiteral("&Import"));
+    mnuExport =
+        action(mnuFile, QStringLiteral("mnuExport"), QStringLiteral("E&xport Questions..."));
+    mnuExport->setEnabled(false);
     mnuBackUp = action(mnuFile, QStringLiteral("mnuBackUp"), QStringLiteral("&Back Up Files"));
     mnuPrint = action(mnuFile, QStringLiteral("mnuPrint"), QStringLiteral("&Print"));
     mnuFile->addSeparator();
@@ -140,6 +145,7 @@ void Mditb::buildMenus() {
     connect(mnuNew, &QAction::triggered, this, &Mditb::newCommand);
     connect(mnuOpen, &QAction::triggered, this, &Mditb::openCommand);
     connect(mnuImport, &QAction::triggered, this, &Mditb::showImport);
+    connect(mnuExport, &QAction::triggered, this, &Mditb::exportCommand);
     connect(mnuBackUp, &QAction::triggered, this, [this] { showBackup(true); });
     connect(mnuPrint, &QAction::triggered, this, &Mditb::printEntry);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
@@ -308,6 +314,7 @@ void Mditb::showStateLabels() {
 }
 
 void Mditb::updateMenus() {
+    mnuExport->setEnabled(m_state.hasFile() && editor());
     QList<QAction*> wanted;
     QMdiSubWindow* active = mdiArea->currentSubWindow();
     auto* editor = active ? qobject_cast<FrmEdit*>(active->widget()) : nullptr;
@@ -559,6 +566,9 @@ bool Mditb::openEditor() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = ed;
     m_editorWindow = sub;
+    // The editor's File menu takes the frame's place while it is active.
+    ed->mnuFile->insertAction(ed->mnuCloseFile, mnuExport);
+    ed->mnuFile->insertSeparator(ed->mnuCloseFile);
     // The editor shows itself, maximised, once its file is open; when it cannot
     // open the file it has said why, and closing it closes the file.
     if (!ed->openFile()) {
@@ -627,6 +637,37 @@ void Mditb::closePrintTest() {
 
 void Mditb::showImport() {
     openImportWindow(m_state, m_ui, this);
+}
+
+void Mditb::exportCommand() {
+    FrmEdit* ed = editor();
+    if (!m_state.hasFile() || !ed || !ed->hasQuestionSet()) {
+        m_ui.inform(text(kPleaseOpenFile));
+        return;
+    }
+    if (m_export) {
+        m_export->raise();
+        m_export->activateWindow();
+        return;
+    }
+    // The file is written as it is saved.
+    if (!savePendingEdit())
+        return;
+    QStringList tests;
+    try {
+        tests = exams::testNames(ed->questionSet().database());
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return;
+    }
+    auto* window = new FrmExport(m_ui, m_state.currentFile, tests, m_state.baseTestName, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_export = window;
+    window->open();
+}
+
+FrmExport* Mditb::exportWindow() const {
+    return m_export.data();
 }
 
 void Mditb::showBackup(bool modal) {

@@ -20,6 +20,7 @@ class QMenu;
 namespace tobrin {
 
 class FrmEdit;
+class FrmExport;
 class Prtform;
 
 // The authoring program's frame: file commands, recent files, the toolbar strip
@@ -58,6 +59,7 @@ public:
     QAction* mnuOpen = nullptr;
     QAction* mnuSelect[RecentFiles::kSize] = {}; // objectNames "mnuSelect(0)" .. "mnuSelect(4)"
     QAction* mnuImport = nullptr;
+    QAction* mnuExport = nullptr; // enabled while a bank is open; also in the editor's File menu
     QAction* mnuBackUp = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuExit = nullptr;
@@ -126,6 +128,11 @@ public:
     // The open print-test window; null when none.
     Prtform* printTest() const;
     void showImport();
+    // "E&xport Questions...": the pending edit is saved, then the export window
+    // opens on the open bank.
+    void exportCommand();
+    // The export window while it is open.
+    FrmExport* exportWindow() const;
     void showBackup(bool modal);
     void showPreferences();
     void showSort();
@@ -184,6 +191,7 @@ private:
     QPointer<FrmEdit> m_editor;
     QPointer<QMdiSubWindow> m_editorWindow;
     QPointer<QWidget> m_sort;
+    QPointer<FrmExport> m_export;
     QPointer<Prtform> m_printTest;
     QPointer<QMdiSubWindow> m_printTestWindow;
 };
