@@ -28,17 +28,15 @@ const QString& largeFile() {
         "temperature of the surrounding air rises during a long summer afternoon? ");
     db.write([&] {
         for (int i = 1; i <= kQuestions; ++i) {
-            db.exec(
-                QStringLiteral("INSERT INTO Question (DBQ, Question, A, B, C, D, Correct, RefCode, "
-                               "DateUpd, QType, R1, R2) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {i, filler.repeated(1 + i % 4) + QString::number(i), QStringLiteral("Evaporation"),
-                 QStringLiteral("Condensation"), QStringLiteral("Precipitation"),
-                 QStringLiteral("Collection"), QString(QChar(u'A' + i % 4)),
-                 QStringLiteral("Chapter %1").arg(i % 37),
-                 QStringLiteral("2025-%1-%2T10:00:00")
-                     .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                     .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                 QStringList{"mc", "tf", "sa"}[i % 3], rng.bounded(46000), rng.bounded(46000)});
+            db.exec(QStringLiteral("INSERT INTO Question (DBQ, Question, A, B, C, D, Correct, RefCode, "
+                                   "DateUpd, QType, R1, R2) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {i, filler.repeated(1 + i % 4) + QString::number(i), QStringLiteral("Evaporation"),
+                     QStringLiteral("Condensation"), QStringLiteral("Precipitation"),
+                     QStringLiteral("Collection"), QString(QChar(u'A' + i % 4)),
+                     QStringLiteral("Chapter %1").arg(i % 37),
+                     QStringLiteral("2025-%1-%2T10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                     QStringList{"mc", "tf", "sa"}[i % 3], rng.bounded(46000), rng.bounded(46000)});
         }
         db.exec(QStringLiteral("UPDATE FileCtrl SET Lastdbq = ?"), {kQuestions});
     });
