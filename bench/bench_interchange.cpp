@@ -18,18 +18,8 @@ namespace {
 
 constexpr int kQuestions = 10000;
 
-QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString shell() {
-    static const QString path = [] {
-        const QString bank = bench::newBank(QStringLiteral("shell-source.tbd"));
-        return QFileInfo(bank).absoluteDir().filePath(QStringLiteral("tmshell.tpl"));
-    }();
-    return path;
-}
+using bench::shell;
+using bench::workDir;
 
 const QString& sourceBank() {
     static const QString file = [] {
@@ -115,9 +105,32 @@ void BM_Import(benchmark::State& state) {
     }
 }
 
+// The reading alone, without making a bank.
+void BM_Read(benchmark::State& state) {
+    const Format format = Format(state.range(0));
+    state.SetLabel(interchange::info(format).name);
+    const QString input = exported(format);
+    fileutil::exportQuestions(sourceBank(), input, format);
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(input));
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        const interchange::ReadOutcome o = interchange::read(format, bytes);
+        if (o.result.items.isEmpty())
+            state.SkipWithError("nothing read");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Export)
+    ->Arg(int(Format::Gift))
+    ->Arg(int(Format::MoodleXml))
+    ->Arg(int(Format::Aiken))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Read)
     ->Arg(int(Format::Gift))
     ->Arg(int(Format::MoodleXml))
     ->Arg(int(Format::Aiken))

@@ -40,9 +40,16 @@ const Usage* usageOf(const QString& command) {
     return nullptr;
 }
 
-// Where a remark of a summary belongs: "line 12: " or "DBQ 4: ", or nothing.
-QString at(const char* what, qint64 where) {
-    return where > 0 ? QStringLiteral("%1 %2: ").arg(QLatin1String(what)).arg(where) : QString();
+// The remarks of a summary, one a line: "skipped: line 12: reason", the
+// place left out when there is none.
+void printRemarks(QTextStream& out, const char* label, const char* place,
+                  const QList<fileutil::LeftOut>& remarks) {
+    for (const fileutil::LeftOut& r : remarks) {
+        out << label << ": ";
+        if (r.where > 0)
+            out << place << ' ' << r.where << ": ";
+        out << r.reason << '\n';
+    }
 }
 
 struct Options {
@@ -73,10 +80,8 @@ int import(const QStringList& ops, const AppPaths& paths, const Options& options
         out << "imported " << r.imported << " questions into " << r.path << '\n';
     if (!r.skipped.isEmpty())
         out << "skipped " << r.skipped.size() << " questions\n";
-    for (const fileutil::LeftOut& s : r.skipped)
-        out << "skipped: " << at("line", s.where) << s.reason << '\n';
-    for (const fileutil::LeftOut& n : r.notes)
-        out << "note: " << at("line", n.where) << n.reason << '\n';
+    printRemarks(out, "skipped", "line", r.skipped);
+    printRemarks(out, "note", "line", r.notes);
     if (!r.tests.isEmpty())
         out << "tests: " << r.tests.join(QStringLiteral(", ")) << '\n';
     if (r.pictures > 0)
@@ -104,10 +109,8 @@ int exportQuestions(const QStringList& ops, const Options& options, QTextStream&
         out << "wrote " << r.written << " questions to " << r.path << '\n';
     if (!r.leftOut.isEmpty())
         out << "left out " << r.leftOut.size() << " questions\n";
-    for (const fileutil::LeftOut& s : r.leftOut)
-        out << "left out: " << at("DBQ", s.where) << s.reason << '\n';
-    for (const fileutil::LeftOut& n : r.notes)
-        out << "note: " << at("DBQ", n.where) << n.reason << '\n';
+    printRemarks(out, "left out", "DBQ", r.leftOut);
+    printRemarks(out, "note", "DBQ", r.notes);
     if (r.picturesSkipped > 0)
         out << "pictures skipped: " << r.picturesSkipped << '\n';
     return r.written > 0 ? 0 : 1;

@@ -27,10 +27,9 @@ struct Pending {
 
 ReadOutcome readAiken(const QByteArray& bytes) {
     ReadOutcome outcome;
-    if (bytes.size() > kMaxInputBytes) {
-        outcome.refusal = Refusal{0, QStringLiteral("The file is too large.")};
+    outcome.refusal = detail::sizeRefusal(bytes);
+    if (outcome.refusal)
         return outcome;
-    }
     ReadResult& result = outcome.result;
     static const QRegularExpression answerLine(QStringLiteral("^([A-Z])[.)][ \\t]+(.*)$"));
     static const QRegularExpression keyLine(QStringLiteral("^ANSWER:\\s*(.*)$"));

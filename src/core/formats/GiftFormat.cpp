@@ -344,10 +344,9 @@ void readQuestion(const Block& block, const QString& category, ReadResult& resul
 
 ReadOutcome readGift(const QByteArray& bytes) {
     ReadOutcome outcome;
-    if (bytes.size() > kMaxInputBytes) {
-        outcome.refusal = Refusal{0, QStringLiteral("The file is too large.")};
+    outcome.refusal = detail::sizeRefusal(bytes);
+    if (outcome.refusal)
         return outcome;
-    }
     QString category;
     for (const Block& block : paragraphs(detail::decodeText(bytes))) {
         // A category line may begin a paragraph; what follows it is a question.

@@ -50,6 +50,12 @@ namespace tobrin::interchange {
 
 namespace detail {
 
+std::optional<Refusal> sizeRefusal(const QByteArray& bytes) {
+    if (bytes.size() <= kMaxInputBytes)
+        return std::nullopt;
+    return Refusal{0, QStringLiteral("The file is too large.")};
+}
+
 QString decodeText(const QByteArray& bytes) {
     return csv::decode(bytes);
 }
@@ -244,8 +250,14 @@ const QHash<QString, char32_t>& namedEntities() {
 // Decodes the entity at `pos` (which holds '&'); appends it and returns the
 // position after it, or appends '&' alone when no entity stands there.
 qsizetype decodeEntity(const QString& s, qsizetype pos, QString& out) {
-    const qsizetype semi = s.indexOf(u';', pos + 1);
-    if (semi > pos + 1 && semi - pos <= 12) {
+    // An entity is short: look no further than its longest form.
+    qsizetype semi = -1;
+    for (qsizetype k = pos + 1; k < s.size() && k - pos <= 12; ++k)
+        if (s.at(k) == u';') {
+            semi = k;
+            break;
+        }
+    if (semi > pos + 1) {
         const QStringView body = QStringView(s).mid(pos + 1, semi - pos - 1);
         char32_t code = 0;
         bool ok = false;

@@ -9,6 +9,9 @@
 
 namespace tobrin::interchange::detail {
 
+// The refusal of an input larger than kMaxInputBytes; nothing for another.
+std::optional<Refusal> sizeRefusal(const QByteArray& bytes);
+
 // The decoded text of a text-format file (as the CSV reader decodes it).
 QString decodeText(const QByteArray& bytes);
 

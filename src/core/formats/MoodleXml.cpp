@@ -3,7 +3,6 @@
 #include "formats/Interchange.h"
 #include "formats/InterchangeText.h"
 
-#include <QBuffer>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -85,6 +84,9 @@ void readNode(QXmlStreamReader& xml, Node& node, int depth) {
             readNode(xml, node.children.last(), depth + 1);
             break;
         case QXmlStreamReader::Characters:
+            // Only texts and files keep blanks between their elements.
+            if (xml.isWhitespace() && node.name != QLatin1String("text"))
+                break;
             if (node.text.size() + xml.text().size() > bound) {
                 node.cut = true;
             } else {
@@ -327,10 +329,9 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
 
 ReadOutcome readMoodleXml(const QByteArray& bytes) {
     ReadOutcome outcome;
-    if (bytes.size() > kMaxInputBytes) {
-        outcome.refusal = Refusal{0, QStringLiteral("The file is too large.")};
+    outcome.refusal = detail::sizeRefusal(bytes);
+    if (outcome.refusal)
         return outcome;
-    }
     ReadResult result;
     QXmlStreamReader xml(bytes);
     QString test;
@@ -392,7 +393,6 @@ void writeAnswer(QXmlStreamWriter& xml, const QString& text, bool right) {
                        right ? QStringLiteral("100") : QStringLiteral("0"));
     xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
     xml.writeTextElement(QStringLiteral("text"), text);
-    writeText(xml, QStringLiteral("feedback"), QString());
     xml.writeEndElement();
 }
 
@@ -405,10 +405,10 @@ QString pictureFileName(const QString& path) {
 } // namespace
 
 QByteArray writeMoodleXml(const QList<Entry>& entries, const QList<QByteArray>& pictures) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter xml(&buffer);
+    // Written as text and encoded once: far quicker than many small writes
+    // to a device.
+    QString text;
+    QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
@@ -462,7 +462,6 @@ QByteArray writeMoodleXml(const QList<Entry>& entries, const QList<QByteArray>& 
         writeText(xml, QStringLiteral("generalfeedback"), item.notes);
         xml.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
         xml.writeTextElement(QStringLiteral("penalty"), QStringLiteral("0"));
-        xml.writeTextElement(QStringLiteral("hidden"), QStringLiteral("0"));
         if (mc) {
             const detail::Choices c = detail::choicesOf(item);
             xml.writeTextElement(QStringLiteral("single"), QStringLiteral("true"));
@@ -490,7 +489,7 @@ QByteArray writeMoodleXml(const QList<Entry>& entries, const QList<QByteArray>& 
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    return bytes;
+    return text.toUtf8();
 }
 
 } // namespace tobrin::interchange

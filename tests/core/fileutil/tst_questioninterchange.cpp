@@ -1,4 +1,5 @@
 #include "data/QuestionBank.h"
+#include "fileutil/CsvImport.h"
 #include "fileutil/QuestionInterchange.h"
 #include "formats/Interchange.h"
 #include "support/AppFixture.h"
@@ -168,6 +169,7 @@ private slots:
     void writesNothingWhenNothingFits();
     void cancelledImportLeavesNothing();
     void importsNothingWhenEverythingIsSkipped();
+    void refusesMoreQuestionsThanABankTakes();
 };
 
 void TestQuestionInterchange::roundTrips_data() {
@@ -323,6 +325,28 @@ void TestQuestionInterchange::importsNothingWhenEverythingIsSkipped() {
     QCOMPARE(s.skipped.size(), 2);
     QCOMPARE(s.skipped.at(1).where, 3);
     QVERIFY(!QFileInfo::exists(f.dirs.paths.dataDir + QStringLiteral("/none.tbd")));
+}
+
+void TestQuestionInterchange::refusesMoreQuestionsThanABankTakes() {
+    test::AppFixture f;
+    const QString in = f.dirs.file(QStringLiteral("many.gift"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Skipped questions do not count; the ones that would be imported do.
+    file.write("Skipped{#1}\n\n");
+    for (int i = 0; i < kMaxImportQuestions; ++i)
+        file.write("Q{T}\n\n");
+    file.close();
+    const QuestionImportSummary full =
+        importQuestions(f.dirs.paths, in, QStringLiteral("full"), Format::Gift);
+    QCOMPARE(full.imported, kMaxImportQuestions);
+
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("One more{F}\n");
+    file.close();
+    QVERIFY_THROWS_EXCEPTION(
+        Refused, importQuestions(f.dirs.paths, in, QStringLiteral("over"), Format::Gift));
+    QVERIFY(!QFileInfo::exists(f.dirs.paths.dataDir + QStringLiteral("/over.tbd")));
 }
 
 QTEST_GUILESS_MAIN(TestQuestionInterchange)
