@@ -3,6 +3,8 @@
 #include "data/QuestionBank.h"
 #include "data/Schema.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace tobrin::bench {
@@ -19,6 +21,21 @@ inline QString newBank(const QString& name) {
     const QString file = dir.filePath(name);
     questionbank::createFromShell(shell, file);
     return file;
+}
+
+// A folder for a benchmark's own files, lasting as long as the process.
+inline QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The template shell beside the benchmark banks.
+inline QString shell() {
+    static const QString path = [] {
+        const QString bank = newBank(QStringLiteral("shell-source.tbd"));
+        return QFileInfo(bank).absoluteDir().filePath(QStringLiteral("tmshell.tpl"));
+    }();
+    return path;
 }
 
 } // namespace tobrin::bench

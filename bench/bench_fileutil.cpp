@@ -16,19 +16,8 @@ using namespace tobrin;
 
 namespace {
 
-QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// The template shell beside the benchmark banks.
-QString shell() {
-    static const QString path = [] {
-        const QString bank = bench::newBank(QStringLiteral("shell-source.tbd"));
-        return QFileInfo(bank).absoluteDir().filePath(QStringLiteral("tmshell.tpl"));
-    }();
-    return path;
-}
+using bench::shell;
+using bench::workDir;
 
 // A CSV file of the most questions an import takes, one typical question a line.
 const QString& bigCsv() {

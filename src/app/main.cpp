@@ -1,12 +1,15 @@
 #include "authoring/FrmStart.h"
 #include "common/ProgramIcon.h"
 #include "common/QtInteraction.h"
+#include "common/StartFile.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
 #include "data/ProgramState.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +33,11 @@ void describe(QCoreApplication& app, QCommandLineParser& parser, const Options& 
     parser.addVersionOption();
     parser.addOption(options.dataDir);
     parser.addOption(options.configDir);
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("A question bank (.tbd) to open in the editor, after the instructor "
+                       "password."),
+        QStringLiteral("[file]"));
     parser.process(app); // prints and exits for --help, --version and unknown options
 }
 
@@ -64,6 +72,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption& dataDir = options.dataDir;
     const QCommandLineOption& configDir = options.configDir;
 
+    const tobrin::StartFile startFile = tobrin::startFileFrom(parser.positionalArguments());
+    if (!startFile.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(startFile.error));
+        return 1;
+    }
+
     tobrin::QtInteraction ui;
     tobrin::ProgramState state;
     state.paths = tobrin::AppPaths::standard(parser.value(dataDir), parser.value(configDir));
@@ -80,6 +94,9 @@ int main(int argc, char* argv[]) {
     tobrin::FrmStart start(state, ui);
     QObject::connect(&start, &tobrin::FrmStart::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    start.show();
+    if (startFile.path.isEmpty())
+        start.show();
+    else
+        start.openBank(startFile.path); // the start window shows when nothing opens
     return QApplication::exec();
 }

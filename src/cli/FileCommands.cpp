@@ -4,11 +4,14 @@
 #include "data/DbError.h"
 #include "fileutil/Backup.h"
 #include "fileutil/CsvImport.h"
+#include "fileutil/QuestionInterchange.h"
 #include "fileutil/TestCopy.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <optional>
 
 namespace tobrin::cli {
 
@@ -20,7 +23,11 @@ struct Usage {
     const char* text;
 };
 constexpr Usage kUsages[] = {
-    {"import", 2, "usage: tobrin-cli import CSV NAME [--data-dir DIR]"},
+    {"import", 2,
+     "usage: tobrin-cli import FILE NAME [--format csv|gift|moodle-xml|aiken] [--data-dir DIR]"},
+    {"export", 2,
+     "usage: tobrin-cli export BANK.tbd OUT --format gift|moodle-xml|aiken [--test NAME] "
+     "[--overwrite]"},
     {"backup", 2, "usage: tobrin-cli backup FILE TARGET [--overwrite]"},
     {"compact", 1, "usage: tobrin-cli compact FILE"},
     {"copy-test", 3, "usage: tobrin-cli copy-test SOURCE.tbd TEST DEST.tbd [--data-dir DIR]"},
@@ -33,18 +40,89 @@ const Usage* usageOf(const QString& command) {
     return nullptr;
 }
 
-int run(const QString& command, const QStringList& ops, const AppPaths& paths, bool overwrite,
-        QTextStream& out) {
-    if (command == QLatin1String("import")) {
-        const fileutil::ImportResult r = fileutil::importCsv(paths, ops.at(0), ops.at(1));
-        out << "imported " << r.questions << " questions into " << r.path << '\n';
-        if (r.lastQuestionShort)
-            out << "note: the last question was short; its missing fields are empty\n";
-        if (r.droppedValues > 0)
-            out << "note: " << r.droppedValues
-                << " values too long for their field were left out\n";
-        return 0;
+// The remarks of a summary, one a line: "skipped: line 12: reason", the
+// place left out when there is none.
+void printRemarks(QTextStream& out, const char* label, const char* place,
+                  const QList<fileutil::LeftOut>& remarks) {
+    for (const fileutil::LeftOut& r : remarks) {
+        out << label << ": ";
+        if (r.where > 0)
+            out << place << ' ' << r.where << ": ";
+        out << r.reason << '\n';
     }
+}
+
+struct Options {
+    bool overwrite = false;
+    QString format;
+    QString test;
+};
+
+int import(const QStringList& ops, const AppPaths& paths, const Options& options,
+           QTextStream& out) {
+    using interchange::Format;
+    std::optional<Format> format = options.format.isEmpty()
+                                       ? interchange::formatOfPath(ops.at(0))
+                                       : interchange::formatFromKey(options.format);
+    if (!format)
+        throw fileutil::Refused(
+            options.format.isEmpty()
+                ? QStringLiteral("The format of \"%1\" cannot be told from its name; give "
+                                 "--format csv|gift|moodle-xml|aiken.")
+                      .arg(ops.at(0))
+                : QStringLiteral("Unknown format \"%1\": give csv, gift, moodle-xml or aiken.")
+                      .arg(options.format));
+    const fileutil::QuestionImportSummary r =
+        fileutil::importQuestions(paths, ops.at(0), ops.at(1), *format);
+    if (r.path.isEmpty())
+        out << "imported no questions; no file was made\n";
+    else
+        out << "imported " << r.imported << " questions into " << r.path << '\n';
+    if (!r.skipped.isEmpty())
+        out << "skipped " << r.skipped.size() << " questions\n";
+    printRemarks(out, "skipped", "line", r.skipped);
+    printRemarks(out, "note", "line", r.notes);
+    if (!r.tests.isEmpty())
+        out << "tests: " << r.tests.join(QStringLiteral(", ")) << '\n';
+    if (r.pictures > 0)
+        out << "pictures: " << r.pictures << " written into " << r.pictureFolder << '\n';
+    if (r.picturesSkipped > 0)
+        out << "pictures skipped: " << r.picturesSkipped << '\n';
+    return r.imported > 0 ? 0 : 1;
+}
+
+int exportQuestions(const QStringList& ops, const Options& options, QTextStream& out) {
+    const std::optional<interchange::Format> format = interchange::formatFromKey(options.format);
+    if (!format || !interchange::info(*format).canExport)
+        throw fileutil::Refused(
+            QStringLiteral("Give the format to write: --format gift, moodle-xml or aiken."));
+    const QString& target = ops.at(1);
+    const QFileInfo info(target);
+    if ((info.exists() || info.isSymLink()) && !options.overwrite)
+        throw fileutil::Refused(
+            QStringLiteral("\"%1\" already exists; give --overwrite to replace it.").arg(target));
+    const fileutil::QuestionExportSummary r =
+        fileutil::exportQuestions(ops.at(0), target, *format, options.test);
+    if (r.path.isEmpty())
+        out << "wrote no questions; no file was written\n";
+    else
+        out << "wrote " << r.written << " questions to " << r.path << '\n';
+    if (!r.leftOut.isEmpty())
+        out << "left out " << r.leftOut.size() << " questions\n";
+    printRemarks(out, "left out", "DBQ", r.leftOut);
+    printRemarks(out, "note", "DBQ", r.notes);
+    if (r.picturesSkipped > 0)
+        out << "pictures skipped: " << r.picturesSkipped << '\n';
+    return r.written > 0 ? 0 : 1;
+}
+
+int run(const QString& command, const QStringList& ops, const AppPaths& paths,
+        const Options& options, QTextStream& out) {
+    if (command == QLatin1String("import"))
+        return import(ops, paths, options, out);
+    if (command == QLatin1String("export"))
+        return exportQuestions(ops, options, out);
+    const bool overwrite = options.overwrite;
     if (command == QLatin1String("backup")) {
         const QString& target = ops.at(1);
         const QFileInfo info(target);
@@ -84,7 +162,8 @@ int run(const QString& command, const QStringList& ops, const AppPaths& paths, b
 bool isFileCommand(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
-        if (a == QLatin1String("--data-dir"))
+        if (a == QLatin1String("--data-dir") || a == QLatin1String("--format") ||
+            a == QLatin1String("--test"))
             ++i;
         else if (!a.startsWith(u'-'))
             return usageOf(a) != nullptr;
@@ -95,14 +174,23 @@ bool isFileCommand(const QStringList& arguments) {
 int runFileCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("File jobs: import, backup, compact, copy-test."));
+        QStringLiteral("File jobs: import, export, backup, compact, copy-test."));
     parser.addHelpOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Use DIR as the application directory."),
                                      QStringLiteral("DIR"));
-    const QCommandLineOption overwrite(QStringLiteral("overwrite"),
-                                       QStringLiteral("backup: replace an existing TARGET."));
-    parser.addOptions({dataDir, overwrite});
+    const QCommandLineOption overwrite(
+        QStringLiteral("overwrite"), QStringLiteral("backup, export: replace an existing target."));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("import: the file's format (csv, gift, moodle-xml, aiken; by default "
+                       "told by its extension: .csv, .gift, .xml, .aiken). export: the format "
+                       "to write (gift, moodle-xml, aiken)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption test(QStringLiteral("test"),
+                                  QStringLiteral("export: only the questions of test NAME."),
+                                  QStringLiteral("NAME"));
+    parser.addOptions({dataDir, overwrite, format, test});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job."));
     parser.process(arguments);
 
@@ -115,13 +203,16 @@ int runFileCommand(const QStringList& arguments) {
         err << (usage ? usage->text : "unknown command") << '\n';
         return 2;
     }
-    if (parser.isSet(overwrite) && command != QLatin1String("backup")) {
+    const bool isExport = command == QLatin1String("export");
+    if ((parser.isSet(overwrite) && command != QLatin1String("backup") && !isExport) ||
+        (parser.isSet(format) && command != QLatin1String("import") && !isExport) ||
+        (parser.isSet(test) && !isExport) || (isExport && !parser.isSet(format))) {
         err << usage->text << '\n';
         return 2;
     }
     try {
-        return run(command, args.mid(1), AppPaths::standard(parser.value(dataDir)),
-                   parser.isSet(overwrite), out);
+        const Options options{parser.isSet(overwrite), parser.value(format), parser.value(test)};
+        return run(command, args.mid(1), AppPaths::standard(parser.value(dataDir)), options, out);
     } catch (const DbError& e) {
         out.flush();
         err << e.message() << '\n';

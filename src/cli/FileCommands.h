@@ -6,7 +6,12 @@
 namespace tobrin::cli {
 
 // The file jobs of the command line, with the options of each:
-//   import CSV NAME               makes NAME.tbd in the application directory
+//   import FILE NAME [--format csv|gift|moodle-xml|aiken]
+//                                 makes NAME.tbd in the application directory; the
+//                                 format by the extension when not given (.csv, .gift,
+//                                 .xml, .aiken); exit 1 when no question was imported
+//   export BANK.tbd OUT --format gift|moodle-xml|aiken [--test NAME] [--overwrite]
+//                                 exit 1 when no question could be written
 //   backup FILE TARGET [--overwrite]
 //   compact FILE
 //   copy-test SOURCE.tbd TEST DEST.tbd   (DEST made from the template shell when missing)

@@ -6,6 +6,7 @@
 #include "authoring/PasswordGate.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -75,12 +76,40 @@ void FrmStart::enterAuthoring() {
 
     hide();
     m_ui.inform(QString::fromLatin1(kNextScreenMessage));
+    showMainWindow();
+}
 
+Mditb* FrmStart::showMainWindow() {
+    hide();
     auto* main = new Mditb(m_state, m_ui);
     main->setAttribute(Qt::WA_DeleteOnClose);
     connect(main, &Mditb::closed, this, &FrmStart::comeBack);
     m_main = main;
     main->showMaximized();
+    return main;
+}
+
+void FrmStart::openBank(const QString& path) {
+    const QFileInfo info(path);
+    QString refusal;
+    if (!info.exists())
+        refusal = QString::fromLatin1(kBankMissing) + path;
+    else if (!info.isFile())
+        refusal = QString::fromLatin1(kBankNotAFile) + path;
+    if (!refusal.isEmpty()) {
+        m_ui.error(refusal);
+        comeBack();
+        return;
+    }
+    if (m_main) {
+        m_main->raise();
+        m_main->activateWindow();
+    } else if (!PasswordGate(m_ui, m_state.paths).enter()) {
+        comeBack();
+        return;
+    }
+    Mditb* main = m_main ? m_main.data() : showMainWindow();
+    main->openPath(info.absoluteFilePath());
 }
 
 void FrmStart::enterTesting() {

@@ -23,6 +23,10 @@ public:
 
     static constexpr const char* kNextScreenMessage =
         "When the next screen appears, select Open from the File Menu or the Toolbar";
+    // The bank named at start; followed by its path.
+    static constexpr const char* kBankMissing = "This question bank does not exist:\n";
+    static constexpr const char* kBankNotAFile =
+        "This is not a question bank file (it is a folder or a device):\n";
 
     StartPicture* pctAuthoring = nullptr;
     StartPicture* pctTesting = nullptr;
@@ -37,6 +41,12 @@ public:
     void enterAuthoring();
     // Right picture: opens the testing module's welcome window.
     void enterTesting();
+    // The program was started with a question bank (a double-click in a file
+    // manager): after the instructor password the main window opens with the
+    // bank in the editor. A file that is not there is refused before the
+    // password is asked. Whenever the authoring program does not open, this
+    // window shows instead.
+    void openBank(const QString& path);
 
 signals:
     // The start window was closed: the program ends.
@@ -47,6 +57,8 @@ protected:
 
 private:
     void comeBack();
+    // Hides this window and opens the main window.
+    Mditb* showMainWindow();
 
     ProgramState& m_state;
     UserInteraction& m_ui;

@@ -13,6 +13,8 @@
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "exams/Prtform.h"
+#include "exams/TestCatalogue.h"
+#include "fileutil/FrmExport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +122,9 @@ void Mditb::buildMenus() {
     }
     mnuFile->addSeparator();
     mnuImport = action(mnuFile, QStringLiteral("mnuImport"), QStringLiteral("&Import"));
+    mnuExport =
+        action(mnuFile, QStringLiteral("mnuExport"), QStringLiteral("E&xport Questions..."));
+    mnuExport->setEnabled(false);
     mnuBackUp = action(mnuFile, QStringLiteral("mnuBackUp"), QStringLiteral("&Back Up Files"));
     mnuPrint = action(mnuFile, QStringLiteral("mnuPrint"), QStringLiteral("&Print"));
     mnuFile->addSeparator();
@@ -140,6 +145,7 @@ void Mditb::buildMenus() {
     connect(mnuNew, &QAction::triggered, this, &Mditb::newCommand);
     connect(mnuOpen, &QAction::triggered, this, &Mditb::openCommand);
     connect(mnuImport, &QAction::triggered, this, &Mditb::showImport);
+    connect(mnuExport, &QAction::triggered, this, &Mditb::exportCommand);
     connect(mnuBackUp, &QAction::triggered, this, [this] { showBackup(true); });
     connect(mnuPrint, &QAction::triggered, this, &Mditb::printEntry);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
@@ -308,6 +314,7 @@ void Mditb::showStateLabels() {
 }
 
 void Mditb::updateMenus() {
+    mnuExport->setEnabled(m_state.hasFile() && editor());
     QList<QAction*> wanted;
     QMdiSubWindow* active = mdiArea->currentSubWindow();
     auto* editor = active ? qobject_cast<FrmEdit*>(active->widget()) : nullptr;
@@ -347,6 +354,14 @@ bool Mditb::refuseUnlistable(const QString& path) {
     if (RecentFiles::canHold(path))
         return false;
     m_ui.message(text(kLineBreakInName) + path, UserInteraction::Buttons::Ok,
+                 UserInteraction::Icon::Warning);
+    return true;
+}
+
+bool Mditb::refuseReserved(const QString& path) {
+    if (!questionbank::isReservedName(path))
+        return false;
+    m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
                  UserInteraction::Icon::Warning);
     return true;
 }
@@ -395,12 +410,7 @@ void Mditb::openCommand() {
             m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kFileFilter)});
         if (path.isEmpty())
             throw DbError(text(kOpenCancelled));
-        if (questionbank::isReservedName(path)) {
-            m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
-                         UserInteraction::Icon::Warning);
-            return;
-        }
-        if (refuseUnlistable(path))
+        if (refuseReserved(path) || refuseUnlistable(path))
             return;
         takeFile(path); // the editor shows the wait pointer while it opens
     } catch (const std::exception& e) {
@@ -422,11 +432,8 @@ void Mditb::newCommand() {
         if (chosen.isEmpty())
             return;
         const QString path = withBankExtension(chosen);
-        if (questionbank::isReservedName(path)) {
-            m_ui.message(text(questionbank::kReservedNameMessage), UserInteraction::Buttons::Ok,
-                         UserInteraction::Icon::Warning);
+        if (refuseReserved(path))
             return;
-        }
         // A New never replaces a file, and says so before anything is tried.
         auto exists = [&path] {
             const QFileInfo info(path);
@@ -467,7 +474,13 @@ void Mditb::openRecent(int index) {
     if (path.isEmpty())
         return;
     // A file that is gone is not worth closing the open one for.
-    if (offerToForget(index) || refuseUnlistable(path))
+    if (offerToForget(index))
+        return;
+    openPath(path);
+}
+
+void Mditb::openPath(const QString& path) {
+    if (refuseReserved(path) || refuseUnlistable(path))
         return;
     if (!askToCloseOpenFile())
         return;
@@ -489,18 +502,25 @@ void Mditb::printEntry() {
         return;
     }
     // A question being edited is saved and the editor's set read again first.
-    if (FrmEdit* ed = editor(); ed && ed->hasQuestionSet() && ed->questionSet().isDirty()) {
-        if (!ed->saveRecord())
-            return;
-        try {
-            ed->questionSet().refresh();
-        } catch (const DbError& e) {
-            m_ui.error(e.message());
-            return;
-        }
-        ed->showRecord();
-    }
+    if (!savePendingEdit())
+        return;
     showPrintTest();
+}
+
+bool Mditb::savePendingEdit() {
+    FrmEdit* ed = editor();
+    if (!ed || !ed->hasQuestionSet() || !ed->questionSet().isDirty())
+        return true;
+    if (!ed->saveRecord())
+        return false;
+    try {
+        ed->questionSet().refresh();
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return false;
+    }
+    ed->showRecord();
+    return true;
 }
 
 void Mditb::backupButton() {
@@ -546,6 +566,9 @@ bool Mditb::openEditor() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = ed;
     m_editorWindow = sub;
+    // The editor's File menu takes the frame's place while it is active.
+    ed->mnuFile->insertAction(ed->mnuCloseFile, mnuExport);
+    ed->mnuFile->insertSeparator(ed->mnuCloseFile);
     // The editor shows itself, maximised, once its file is open; when it cannot
     // open the file it has said why, and closing it closes the file.
     if (!ed->openFile()) {
@@ -614,6 +637,37 @@ void Mditb::closePrintTest() {
 
 void Mditb::showImport() {
     openImportWindow(m_state, m_ui, this);
+}
+
+void Mditb::exportCommand() {
+    FrmEdit* ed = editor();
+    if (!m_state.hasFile() || !ed || !ed->hasQuestionSet()) {
+        m_ui.inform(text(kPleaseOpenFile));
+        return;
+    }
+    if (m_export) {
+        m_export->raise();
+        m_export->activateWindow();
+        return;
+    }
+    // The file is written as it is saved.
+    if (!savePendingEdit())
+        return;
+    QStringList tests;
+    try {
+        tests = exams::testNames(ed->questionSet().database());
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return;
+    }
+    auto* window = new FrmExport(m_ui, m_state.currentFile, tests, m_state.baseTestName, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_export = window;
+    window->open();
+}
+
+FrmExport* Mditb::exportWindow() const {
+    return m_export.data();
 }
 
 void Mditb::showBackup(bool modal) {

@@ -20,6 +20,7 @@ class QMenu;
 namespace tobrin {
 
 class FrmEdit;
+class FrmExport;
 class Prtform;
 
 // The authoring program's frame: file commands, recent files, the toolbar strip
@@ -58,6 +59,7 @@ public:
     QAction* mnuOpen = nullptr;
     QAction* mnuSelect[RecentFiles::kSize] = {}; // objectNames "mnuSelect(0)" .. "mnuSelect(4)"
     QAction* mnuImport = nullptr;
+    QAction* mnuExport = nullptr; // enabled while a bank is open; also in the editor's File menu
     QAction* mnuBackUp = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuExit = nullptr;
@@ -82,6 +84,10 @@ public:
     void openCommand();
     // Opens the file of recent entry `index` (0 = newest).
     void openRecent(int index);
+    // Opens `path` in the editor as Open does once a file is chosen; used for a
+    // bank named when the program starts (a double-click in a file manager).
+    // A file that is open is closed first, with the usual question.
+    void openPath(const QString& path);
     // The print entry, shared with the editor's and test management's print
     // buttons: "Please open file" without a file; otherwise the edits pending in
     // the editor are saved and its set read again, then the print-test window.
@@ -122,6 +128,11 @@ public:
     // The open print-test window; null when none.
     Prtform* printTest() const;
     void showImport();
+    // "E&xport Questions...": the pending edit is saved, then the export window
+    // opens on the open bank.
+    void exportCommand();
+    // The export window while it is open.
+    FrmExport* exportWindow() const;
     void showBackup(bool modal);
     void showPreferences();
     void showSort();
@@ -157,10 +168,15 @@ private:
     void takeFile(const QString& path);
     // A path that the recent-files list cannot hold is refused with a message.
     bool refuseUnlistable(const QString& path);
+    // The template shell is refused with the reserved-name message.
+    bool refuseReserved(const QString& path);
     // When the file of recent entry `index` no longer exists: says so, offers
     // to remove the entry and returns true.
     bool offerToForget(int index);
     bool askToCloseOpenFile();
+    // Saves the question being edited and reads the editor's set again, as
+    // commands that read the whole file need. False when the save failed.
+    bool savePendingEdit();
     void showFailure(const std::exception& e);
     // While an inner window with menus of its own (the question editor) is the
     // active one, its menus take the place of the frame's in the menu bar.
@@ -175,6 +191,7 @@ private:
     QPointer<FrmEdit> m_editor;
     QPointer<QMdiSubWindow> m_editorWindow;
     QPointer<QWidget> m_sort;
+    QPointer<FrmExport> m_export;
     QPointer<Prtform> m_printTest;
     QPointer<QMdiSubWindow> m_printTestWindow;
 };

@@ -7,8 +7,11 @@
 #include "common/ProgramIcon.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/FrmIView.h"
+#include "fileutil/InterchangeReport.h"
 #include "fileutil/JobProgress.h"
+#include "fileutil/QuestionInterchange.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +41,14 @@ FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     bold.setBold(true);
     Label4->setFont(bold);
 
+    cmbFormat = new QComboBox(this);
+    cmbFormat->setObjectName(QStringLiteral("cmbFormat"));
+    for (const interchange::FormatInfo& f : interchange::kFormats)
+        cmbFormat->addItem(QString::fromLatin1(f.name), static_cast<int>(f.format));
+    auto* formatCaption = new QLabel(text(kFormatCaption), this);
+    formatCaption->setBuddy(cmbFormat);
+    cmbFormat->setAccessibleName(QStringLiteral("File format"));
+
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Open CSV File"), this);
     lblOpen = label(text(kNoFile), this);
     lblOpen->setObjectName(QStringLiteral("lblOpen"));
@@ -64,6 +75,9 @@ FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     auto step = [&](const char* number) {
         steps->addWidget(label(QString::fromLatin1(number), this), row, 0, Qt::AlignTop);
     };
+    steps->addWidget(formatCaption, row, 1, Qt::AlignRight);
+    steps->addWidget(cmbFormat, row, 2, Qt::AlignLeft);
+    ++row;
     step("1.");
     steps->addWidget(Command1, row, 1);
     steps->addWidget(lblOpen, row, 2);
@@ -94,22 +108,42 @@ FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     layout->addStretch();
     layout->addLayout(bottom);
 
+    connect(cmbFormat, &QComboBox::currentIndexChanged, this, &FrmImport::showFormat);
     connect(Command1, &QPushButton::clicked, this, &FrmImport::openCommand);
     connect(cmdImport, &QPushButton::clicked, this, &FrmImport::importCommand);
     connect(cmdView, &QPushButton::clicked, this, &FrmImport::viewCommand);
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape(this, cmdQuit);
 
+    setTabOrder(cmbFormat, Command1);
     setTabOrder(Command1, txtIname);
     setTabOrder(txtIname, cmdImport);
     setTabOrder(cmdImport, cmdView);
     setTabOrder(cmdView, cmdQuit);
 }
 
+interchange::Format FrmImport::format() const {
+    return static_cast<interchange::Format>(cmbFormat->currentData().toInt());
+}
+
+void FrmImport::setFormat(interchange::Format format) {
+    cmbFormat->setCurrentIndex(cmbFormat->findData(static_cast<int>(format)));
+}
+
+void FrmImport::showFormat() {
+    const QString caption =
+        QStringLiteral("&Open %1 File").arg(QString::fromLatin1(interchange::info(format()).name));
+    Command1->setText(caption);
+    Command1->setAccessibleName(spoken(caption));
+}
+
 void FrmImport::openCommand() {
     BusyCursor busy;
-    const QString path =
-        m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kOpenFilter)});
+    const interchange::Format chosen = format();
+    const QStringList filters = chosen == interchange::Format::Csv
+                                    ? QStringList{text(kOpenFilter)}
+                                    : QStringList{interchange::fileFilter(chosen), text(kAllFiles)};
+    const QString path = m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, filters);
     // A cancelled dialog keeps the file chosen before.
     if (!path.isEmpty())
         lblOpen->setText(path);
@@ -117,25 +151,29 @@ void FrmImport::openCommand() {
 
 void FrmImport::importCommand() {
     const QString name = txtIname->text();
-    BusyCursor busy;
-    JobProgress progress(this, QStringLiteral("Importing questions..."));
-    try {
-        fileutil::importCsv(m_state.paths, lblOpen->text(), name, progress.callback());
-    } catch (const fileutil::Cancelled&) {
-        return; // nothing was made
-    } catch (const fileutil::Refused& e) {
-        busy.restore();
-        m_ui.inform(e.message());
+    const QString file = lblOpen->text();
+    const interchange::Format chosen = format();
+    bool made = true;
+    QString report = text(kComplete);
+    const bool done =
+        runFileJob(this, m_ui, QStringLiteral("Importing questions..."),
+                   [&](const fileutil::Progress& progress) {
+                       if (chosen == interchange::Format::Csv) {
+                           fileutil::importCsv(m_state.paths, file, name, progress);
+                           return;
+                       }
+                       const fileutil::QuestionImportSummary summary =
+                           fileutil::importQuestions(m_state.paths, file, name, chosen, progress);
+                       made = !summary.path.isEmpty();
+                       report = fileutil::importReport(summary);
+                   });
+    if (!done)
         return;
-    } catch (const DbError& e) {
-        busy.restore();
-        m_ui.error(e.message());
-        return;
-    }
     // The viewer opens the file the box names.
-    txtIname->setText(name + QStringLiteral(".tbd"));
-    busy.restore();
-    m_ui.inform(text(kComplete));
+    if (made)
+        txtIname->setText(name + QStringLiteral(".tbd"));
+    m_ui.message(report, UserInteraction::Buttons::Ok,
+                 made ? UserInteraction::Icon::Information : UserInteraction::Icon::Warning);
 }
 
 void FrmImport::viewCommand() {

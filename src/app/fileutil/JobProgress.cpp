@@ -1,5 +1,8 @@
 #include "fileutil/JobProgress.h"
 
+#include "common/BusyCursor.h"
+#include "interaction/UserInteraction.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 
@@ -51,6 +54,25 @@ bool JobProgress::report(qint64 done, qint64 total) {
     m_box->setValue(clampStep(done));
     QApplication::processEvents();
     return !m_box->wasCanceled();
+}
+
+bool runFileJob(QWidget* window, UserInteraction& ui, const QString& label,
+                const std::function<void(const fileutil::Progress&)>& job) {
+    BusyCursor busy;
+    JobProgress progress(window, label);
+    try {
+        job(progress.callback());
+        return true;
+    } catch (const fileutil::Cancelled&) {
+        return false;
+    } catch (const fileutil::Refused& e) {
+        busy.restore();
+        ui.inform(e.message());
+    } catch (const DbError& e) {
+        busy.restore();
+        ui.error(e.message());
+    }
+    return false;
 }
 
 } // namespace tobrin

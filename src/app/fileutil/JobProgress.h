@@ -6,10 +6,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QProgressDialog;
 class QWidget;
 
 namespace tobrin {
+
+class UserInteraction;
 
 // Progress of one long file job (an import, a test copy) for a window: after
 // the job has run for a second a progress box with Cancel appears over
@@ -36,5 +40,12 @@ private:
     qint64 m_lastUpdate = 0;
     QPointer<QProgressDialog> m_box;
 };
+
+// Runs one file job of a window with the busy pointer and a JobProgress
+// labelled `label`. A cancel ends it quietly (the job left nothing made); a
+// refusal is told, any other failure shows its text. True when the job ran to
+// its end; the pointer and the progress box are gone again when this returns.
+bool runFileJob(QWidget* window, UserInteraction& ui, const QString& label,
+                const std::function<void(const fileutil::Progress&)>& job);
 
 } // namespace tobrin

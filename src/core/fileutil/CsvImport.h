@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileutil/FileJobs.h"
+#include "fileutil/NewBank.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,10 +24,7 @@ inline constexpr const char* kImportComplete = "Import Complete";
 // read; Correct in capitals, but "s" when the type is "sa" in any letter case;
 // QType in small letters, "mc" for anything but "mc", "tf" and "sa"; SpaceAns,
 // picheight and picwidth the numeric value of their texts. Empty texts are null.
-struct CsvQuestion {
-    QVariant question, a, b, c, d, e, correct, refCode, notes, picName, qType, reqComp;
-    double spaceAns = 0, picHeight = 0, picWidth = 0;
-};
+using CsvQuestion = QuestionRow;
 CsvQuestion mapCsvQuestion(const QStringList& values);
 
 // The number at the start of a text, blanks ignored ("2.5 in" gives 2.5,
@@ -38,6 +36,9 @@ double leadingNumber(const QString& text);
 // "tmshell.tpl", and when the name is empty, holds a path separator or is
 // "." or "..".
 QString importTargetPath(const QString& appDir, const QString& name);
+
+// The refusal of an import that holds more than kMaxImportQuestions questions.
+Refused tooManyQuestions();
 
 struct ImportResult {
     QString path;                   // the new file

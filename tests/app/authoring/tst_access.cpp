@@ -12,13 +12,14 @@
 #include "authoring/PictureViewers.h"
 #include "authoring/SortForm.h"
 #include "common/HelpWindow.h"
-#include "results/FrmStudinfo.h"
-#include "results/FrmTestStats.h"
-#include "results/FrmUtil.h"
 #include "fileutil/FrmBack.h"
+#include "fileutil/FrmExport.h"
 #include "fileutil/FrmFileMgt.h"
 #include "fileutil/FrmIView.h"
 #include "fileutil/FrmImport.h"
+#include "results/FrmStudinfo.h"
+#include "results/FrmTestStats.h"
+#include "results/FrmUtil.h"
 #include "support/AppFixture.h"
 #include "testing/FrmTBIA.h"
 #include "testing/Seltest.h"
@@ -278,7 +279,9 @@ private slots:
         auto* backup = new FrmBack(f.state, f.ui);
         auto* import = new FrmImport(f.state, f.ui);
         auto* viewer = new FrmIView(bank, f.ui);
-        for (QWidget* w : std::initializer_list<QWidget*>{fileMgt, backup, import, viewer}) {
+        auto* exporter = new FrmExport(f.ui, bank, {QStringLiteral("Unit 1")}, QString());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{fileMgt, backup, import, viewer, exporter}) {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
             QVERIFY2(unnamedControls(w).isEmpty(), qPrintable(unnamedControls(w).join(", ")));

@@ -1,17 +1,21 @@
 // The import window and its viewer: the window's checks and messages, the name
 // box after an import, and the viewer's grid.
 #include "common/WindowOpeners.h"
+#include "data/Database.h"
 #include "data/QuestionBank.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/FrmIView.h"
 #include "fileutil/FrmImport.h"
+#include "fileutil/InterchangeReport.h"
 #include "support/AppFixture.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -55,6 +59,8 @@ private slots:
     void refusedNames();
     void viewerGridFollowsTheWindowSize();
     void opensOneWindowAtATime();
+    void importsOtherFormats_data();
+    void importsOtherFormats();
 };
 
 void TestFrmImport::importsAndViews() {
@@ -175,6 +181,70 @@ void TestFrmImport::opensOneWindowAtATime() {
     const auto windows = frame.findChildren<FrmImport*>();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible() && !windows.first()->isModal());
+}
+
+void TestFrmImport::importsOtherFormats_data() {
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QStringList>("questions"); // Question fields of the new file, by DBQ
+    QTest::addColumn<QStringList>("skippedLines");
+
+    QTest::newRow("a question skipped")
+        << QByteArray("// from a course export\n"
+                      "::Capital::What is the capital of France? {=Paris ~London ~Rome}\n"
+                      "\n"
+                      "::Match::Match the animals. {=cat -> feline =dog -> canine}\n"
+                      "\n"
+                      "::Sky::The sky is blue. {T}\n")
+        << QStringList{"What is the capital of France?", "The sky is blue."}
+        << QStringList{"Line 4: "};
+    QTest::newRow("nothing importable")
+        << QByteArray("::Match::Match the animals. {=cat -> feline =dog -> canine}\n")
+        << QStringList{} << QStringList{"Line 1: "};
+}
+
+void TestFrmImport::importsOtherFormats() {
+    QFETCH(QByteArray, gift);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, skippedLines);
+
+    Fixture f;
+    const QString path = f.dirs.file(QStringLiteral("course.gift"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(gift);
+    }
+    f.w.setFormat(interchange::Format::Gift);
+    QCOMPARE(f.w.cmbFormat->currentText(), QStringLiteral("GIFT"));
+    QCOMPARE(f.w.Command1->text(), QStringLiteral("&Open GIFT File"));
+    f.import(QStringLiteral("course"), path);
+
+    QCOMPARE(f.ui.calls.first().filters.first(),
+             interchange::fileFilter(interchange::Format::Gift));
+    QCOMPARE(f.ui.messages().size(), 1);
+    const QString summary = f.ui.lastMessage();
+    const bool made = !questions.isEmpty();
+    QVERIFY2(summary.startsWith(text(made ? FrmImport::kComplete : fileutil::kNothingImported)),
+             qPrintable(summary));
+    QCOMPARE(f.ui.calls.last().icon,
+             made ? UserInteraction::Icon::Information : UserInteraction::Icon::Warning);
+    for (const QString& line : skippedLines)
+        QVERIFY2(summary.contains(u'\n' + line), qPrintable(summary));
+
+    const QString bank = f.target(QStringLiteral("course.tbd"));
+    QCOMPARE(QFileInfo::exists(bank), made);
+    QCOMPARE(f.w.txtIname->text(), made ? QStringLiteral("course.tbd") : QStringLiteral("course"));
+    if (!made)
+        return;
+    QStringList stored;
+    {
+        Database db = Database::open(bank, DbKind::QuestionBank, true);
+        QSqlQuery q(db.connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT Question FROM Question ORDER BY DBQ")));
+        while (q.next())
+            stored << q.value(0).toString();
+    }
+    QCOMPARE(stored, questions);
 }
 
 QTEST_MAIN(TestFrmImport)
