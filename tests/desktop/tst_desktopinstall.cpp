@@ -2,6 +2,7 @@
 // as the desktop's type database then sees it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,8 +52,8 @@ private:
 void TestDesktopInstall::initTestCase() {
     QVERIFY(m_prefix.isValid());
     m_share = m_prefix.filePath(QStringLiteral("share"));
-    m_sourceDir = QFINDTESTDATA("../../desktop");
-    QVERIFY(!m_sourceDir.isEmpty());
+    m_sourceDir = QStringLiteral(TOBRIN_DESKTOP_DIR);
+    QVERIFY(QFileInfo(m_sourceDir).isDir());
 
     QProcess install;
     install.start(QStringLiteral(TOBRIN_CMAKE),
