@@ -1,6 +1,7 @@
 #include "results/ResultsCommon.h"
 
 #include "common/BusyCursor.h"
+#include "common/Controls.h"
 #include "data/DbError.h"
 #include "results/Exports.h"
 
@@ -13,15 +14,17 @@
 namespace tobrin::resultswindows {
 
 QLabel* plainLabel(const QString& caption, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
+    QLabel* label = controls::label(caption, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    if (!caption.isEmpty())
+        label->setAccessibleName(controls::spoken(caption));
     return label;
 }
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
+    b->setAccessibleName(controls::spoken(caption));
     return b;
 }
 
