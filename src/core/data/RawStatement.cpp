@@ -173,4 +173,23 @@ QVariant RawStatement::value(int column) const {
     }
 }
 
+bool RawStatement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+qint64 RawStatement::int64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+const char* RawStatement::textData(int column) const {
+    return reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+}
+
+QByteArrayView RawStatement::text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!text)
+        return {};
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+}
+
 } // namespace tobrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -47,6 +48,15 @@ public:
 
     int columnCount() const;
     QVariant value(int column) const;
+    // Readers of the row the statement stands on that convert nothing: a
+    // column's integer, and its text as the engine holds it (UTF-8), valid
+    // until the next step or reset. A null value reads as 0 and as a null view.
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    QByteArrayView text(int column) const;
+    // The same text as a C string, for a caller that reads only its first
+    // characters: one call into the engine rather than two.
+    const char* textData(int column) const;
 
 private:
     [[noreturn]] void fail(int code) const;

@@ -4,21 +4,24 @@
 #include "formats/CsvWriter.h"
 #include "formats/TabDelimited.h"
 
+#include "data/RawStatement.h"
+
 #include <QSaveFile>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tobrin::results {
@@ -77,61 +80,240 @@ QString filterCondition(TakingFilter filter) {
 }
 
 // The counted takings of a test (finished: their question count was written),
-// in the order they were recorded.
+// in the order they were recorded, with the question-bank file each names.
 QString takingsQuery(TakingFilter filter) {
-    return QStringLiteral("SELECT t.id, t.testseq FROM test t WHERE t.testname = ? AND "
-                          "t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
+    return QStringLiteral("SELECT t.id, t.testseq, t.filename FROM test t WHERE t.testname = ? "
+                          "AND t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
         .arg(filterCondition(filter));
 }
 
-// Every response of a test, by the test-name index. Read through the engine's
-// own interface: a million rows through the generic one cost seconds.
-constexpr const char* kResponsesQuery =
-    "SELECT ID, TestSeq, DBQ, IsRight, Response, Correct FROM response WHERE TestName = ?";
+// A counted taking: the student's I.D. and the taking's number.
+struct Taking {
+    QString id;
+    qint64 seq = 0;
+};
+
+// One taking's responses, by the taking index. A current results file holds
+// every column read here in that index, so the table itself is not read.
+constexpr const char* kTakingResponses =
+    "SELECT DBQ, IsRight, Response, Correct FROM response "
+    "WHERE ID = ? AND TestName = ? AND TestSeq = ? AND DBQ IS NOT NULL";
+
+// Takings one connection reads; more connections read at once only for
+// larger tests, each with a run of takings of its own.
+constexpr size_t kTakingsPerReader = 250;
+constexpr int kMostReaders = 4;
+constexpr qint64 kSmallDbq = 1 << 20;
+
+// A text with its ASCII capitals made small, as the engine folds letter case.
+std::string lowerAscii(QByteArrayView text) {
+    std::string out(text.data(), static_cast<size_t>(text.size()));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 // A student's I.D. and a taking number as one key; I.D.s compare as the
 // engine compares them (ASCII letters without regard to case).
-std::string takingKey(const char* id, int bytes, qint64 seq) {
-    std::string key(id, static_cast<size_t>(bytes));
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+std::string takingKey(QByteArrayView id, qint64 seq) {
+    std::string key = lowerAscii(id);
     key.push_back('\0');
     key += std::to_string(seq);
     return key;
 }
 
+// Whether a text read in place (null for no value) is one character long.
+bool oneCharacter(const char* text) {
+    return text && text[0] != '\0' && text[1] == '\0';
+}
+
 // 1 to 5 for a single letter A to E in either case, else 0.
-std::uint8_t letterCode(const unsigned char* text, int bytes) {
-    if (!text || bytes != 1)
+std::uint8_t letterCode(const char* text) {
+    if (!oneCharacter(text))
         return 0;
-    const unsigned char c = text[0] & ~0x20u;
+    const unsigned char c = static_cast<unsigned char>(text[0]) & ~0x20u;
     return c >= 'A' && c <= 'E' ? static_cast<std::uint8_t>(c - 'A' + 1) : 0;
 }
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
+Mark markOf(const char* isRight) {
+    if (oneCharacter(isRight)) {
+        const unsigned char c = static_cast<unsigned char>(isRight[0]) & ~0x20u;
+        if (c == 'Y')
+            return Right;
+        if (c == 'N')
+            return Wrong;
+    }
+    return Ungraded;
+}
+
+// The responses of a run of takings as one connection reads them. Takings
+// are numbered from 0 within the run, counting only those with a response,
+// and questions in the order the run met them.
+struct ReadPart {
+    std::vector<Response> rows; // taking and item numbered within the run
+    std::vector<qint64> dbqs;   // of each question
+    // Per taking: the questions shown and those answered right, a question
+    // shown twice counted once. Per question: the takings that saw it and
+    // those that answered it right.
+    std::vector<int> seen, right, itemSeen, itemRight;
+    // Set when the runs are put together: the number of the run's first
+    // taking in the whole analysis, and each question's index there.
+    int firstTaking = 0;
+    std::vector<int> item;
 };
 
-sqlite3* engineHandle(const Database& db) {
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("The results database is not open."));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h)
-        throw DbError(QStringLiteral("The results database is not open."));
-    return h;
+void readResponses(const Database& db, const QString& testName, const std::vector<Taking>& takings,
+                   size_t begin, size_t end, ReadPart& out) {
+    RawStatement st(db, QString::fromLatin1(kTakingResponses));
+    st.bind(2, testName);
+    // Question numbers are small as a rule: those are looked up by position.
+    std::vector<int> smallItemOf;
+    std::unordered_map<qint64, int> itemOf;
+    std::vector<int> lastTakingOf; // per question: the last taking that saw it
+    const auto itemFor = [&](qint64 dbq) {
+        int* at = nullptr;
+        if (dbq >= 0 && dbq < kSmallDbq) {
+            if (static_cast<size_t>(dbq) >= smallItemOf.size())
+                smallItemOf.resize(static_cast<size_t>(dbq) + 1, -1);
+            at = &smallItemOf[static_cast<size_t>(dbq)];
+        } else {
+            at = &itemOf.try_emplace(dbq, -1).first->second;
+        }
+        if (*at < 0) {
+            *at = static_cast<int>(out.dbqs.size());
+            out.dbqs.push_back(dbq);
+            out.itemSeen.push_back(0);
+            out.itemRight.push_back(0);
+            lastTakingOf.push_back(-1);
+        }
+        return *at;
+    };
+    for (size_t t = begin; t < end; ++t) {
+        st.bind(1, takings[t].id);
+        st.bind(3, takings[t].seq);
+        int taking = -1;
+        while (st.next()) {
+            if (taking < 0) {
+                taking = static_cast<int>(out.seen.size());
+                out.seen.push_back(0);
+                out.right.push_back(0);
+            }
+            const int item = itemFor(st.int64(0));
+            // Single letters are all that is looked at: the texts are read in place.
+            const char* chosen = st.textData(2);
+            std::uint8_t letter = kNoAnswer;
+            if (chosen && chosen[0] != '\0') {
+                letter = letterCode(chosen);
+                if (letter == 0)
+                    letter = kTyped;
+            }
+            const Mark mark = markOf(st.textData(1));
+            out.rows.push_back({taking, item, mark, letter, letterCode(st.textData(3))});
+            if (lastTakingOf[static_cast<size_t>(item)] != taking) {
+                lastTakingOf[static_cast<size_t>(item)] = taking;
+                ++out.seen.back();
+                out.right.back() += mark == Right;
+                ++out.itemSeen[static_cast<size_t>(item)];
+                out.itemRight[static_cast<size_t>(item)] += mark == Right;
+            }
+        }
+        st.reset();
+        // Room for the rest, guessed from the takings read so far.
+        if (t == begin && out.rows.capacity() < out.rows.size() * (end - begin))
+            out.rows.reserve(out.rows.size() * (end - begin) + out.rows.size() / 8);
+    }
 }
 
-// The file most counted takings name; of equals, the one named last.
-QString bankQuery(TakingFilter filter) {
-    return QStringLiteral("SELECT t.filename FROM test t WHERE t.testname = ? AND "
-                          "t.nbrquest IS NOT NULL AND t.filename IS NOT NULL "
-                          "AND t.filename <> ''%1 GROUP BY t.filename "
-                          "ORDER BY count(*) DESC, max(t.rowid) DESC LIMIT 1")
-        .arg(filterCondition(filter));
+// Runs work(0) to work(count - 1), each but the first on a thread of its own,
+// and passes on a failure once all have ended.
+void runInParallel(size_t count, const std::function<void(size_t)>& work) {
+    std::vector<std::exception_ptr> failures(count);
+    const auto run = [&](size_t i) {
+        try {
+            work(i);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (size_t i = 1; i < count; ++i) {
+            try {
+                others.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                run(i); // no thread to be had: run it here
+            }
+        }
+        if (count > 0)
+            run(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
+
+// How many connections read the responses of `takings` takings at once.
+int readerCount(size_t takings, int requested) {
+    if (requested > 0)
+        return static_cast<int>(std::clamp<size_t>(takings, 1, static_cast<size_t>(requested)));
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMostReaders);
+    return static_cast<int>(std::clamp<size_t>(takings / kTakingsPerReader, 1,
+                                               static_cast<size_t>(cores)));
+}
+
+// Reads the responses of the takings in `readers` runs, each on its own
+// connection and thread, and hands the runs back in the takings' order.
+std::vector<ReadPart> readAllResponses(const Database& results, const QString& testName,
+                                       const std::vector<Taking>& takings, int readers) {
+    std::vector<ReadPart> parts(static_cast<size_t>(readers));
+    runInParallel(parts.size(), [&](size_t part) {
+        Database db = Database::open(results.path(), results.kind(), true);
+        db.readInBulk();
+        // One read transaction: one snapshot, and the file's locks taken
+        // once rather than once per taking.
+        db.exec(QStringLiteral("BEGIN"));
+        const size_t begin = takings.size() * part / parts.size();
+        const size_t end = takings.size() * (part + 1) / parts.size();
+        // Filled apart and moved in at the end: runs lie side by side, and
+        // threads writing to neighbouring bytes slow each other down.
+        ReadPart read;
+        readResponses(db, testName, takings, begin, end, read);
+        db.exec(QStringLiteral("COMMIT"));
+        parts[part] = std::move(read);
+    });
+    return parts;
+}
+
+// Finds the question-bank file that most takings name; of equals, the one
+// named last. Names compare as the engine compares them.
+class BankVote {
+public:
+    void add(QByteArrayView name) {
+        if (name.isEmpty())
+            return;
+        Votes& v = m_votes[lowerAscii(name)];
+        ++v.count;
+        v.last = ++m_seen;
+        v.name = QString::fromUtf8(name);
+    }
+    QString winner() const {
+        const Votes* best = nullptr;
+        for (const auto& [key, v] : m_votes)
+            if (!best || v.count > best->count || (v.count == best->count && v.last > best->last))
+                best = &v;
+        return best ? best->name : QString();
+    }
+
+private:
+    struct Votes {
+        int count = 0;
+        qint64 last = 0;
+        QString name; // as the taking named last spells it
+    };
+    std::unordered_map<std::string, Votes> m_votes;
+    qint64 m_seen = 0;
+};
 
 double mean(const std::vector<double>& v) {
     return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -223,7 +405,7 @@ void withoutFigures(ItemAnalysis& a, const char* reason) {
 // `seen` and `right` per taking, `itemSeen` and `itemRight` per question.
 void testFiguresOf(ItemAnalysis& a, const std::vector<int>& seen, const std::vector<int>& right,
                    const std::vector<int>& itemSeen, const std::vector<int>& itemRight,
-                   const std::vector<Response>& rows) {
+                   const std::vector<ReadPart>& parts) {
     const auto n = static_cast<double>(seen.size());
     std::vector<double> scores(seen.size());
     for (size_t t = 0; t < seen.size(); ++t)
@@ -278,10 +460,14 @@ void testFiguresOf(ItemAnalysis& a, const std::vector<int>& seen, const std::vec
             total[t] = right[t];
     } else {
         std::vector<int> lastItemTaking(itemSeen.size(), -1);
-        for (const Response& r : rows)
-            if (isCommon[r.item] && lastItemTaking[r.item] != r.taking) {
-                lastItemTaking[r.item] = r.taking;
-                total[r.taking] += r.mark == Right ? 1 : 0;
+        for (const ReadPart& part : parts)
+            for (const Response& r : part.rows) {
+                const int item = part.item[static_cast<size_t>(r.item)];
+                const int taking = part.firstTaking + r.taking;
+                if (isCommon[item] && lastItemTaking[item] != taking) {
+                    lastItemTaking[item] = taking;
+                    total[taking] += r.mark == Right ? 1 : 0;
+                }
             }
     }
     // Item and total variances both with divisor n, so the ratio is the same
@@ -306,29 +492,92 @@ void testFiguresOf(ItemAnalysis& a, const std::vector<int>& seen, const std::vec
     a.sem = Figure::of(sdPercent * std::sqrt(std::max(0.0, 1 - alpha)));
 }
 
-ItemAnalysis analyse(const std::vector<Response>& rows, std::vector<ItemTotals>& items, int takings,
-                     const QHash<qint64, QString>& offered) {
+// Adds what one run counted of a question to the whole.
+void addTotals(ItemTotals& into, const ItemTotals& from) {
+    into.seen += from.seen;
+    into.right += from.right;
+    into.unanswered += from.unanswered;
+    into.ungraded += from.ungraded;
+    for (size_t i = 0; i < from.keys.size(); ++i)
+        into.keys[i] += from.keys[i];
+    for (size_t i = 0; i < from.chosen.size(); ++i) {
+        into.chosen[i] += from.chosen[i];
+        into.chosenUpper[i] += from.chosenUpper[i];
+        into.chosenLower[i] += from.chosenLower[i];
+    }
+    into.upperSeen += from.upperSeen;
+    into.upperRight += from.upperRight;
+    into.lowerSeen += from.lowerSeen;
+    into.lowerRight += from.lowerRight;
+    // Sums of whole numbers: exact in any order.
+    into.sumT += from.sumT;
+    into.sumT2 += from.sumT2;
+    into.sumXT += from.sumXT;
+}
+
+// What one run's responses add to its questions, given each taking's number
+// right and group (1 upper, -1 lower) over the whole analysis.
+std::vector<ItemTotals> runTotals(const ReadPart& part, const std::vector<int>& right,
+                                  const std::vector<std::int8_t>& side) {
+    std::vector<ItemTotals> items(part.dbqs.size());
+    for (const Response& r : part.rows) {
+        ItemTotals& it = items[static_cast<size_t>(r.item)];
+        const bool first = it.lastTaking != r.taking;
+        it.lastTaking = r.taking;
+        const auto taking = static_cast<size_t>(part.firstTaking + r.taking);
+        if (r.letter == kNoAnswer)
+            ++it.unanswered;
+        else if (r.mark == Ungraded)
+            ++it.ungraded;
+        it.keys[r.key] += 1;
+        it.chosen[r.letter] += 1;
+        if (side[taking] > 0)
+            it.chosenUpper[r.letter] += 1;
+        else if (side[taking] < 0)
+            it.chosenLower[r.letter] += 1;
+        if (!first)
+            continue;
+        const int x = r.mark == Right;
+        const double total = right[taking];
+        ++it.seen;
+        it.right += x;
+        it.sumT += total;
+        it.sumT2 += total * total;
+        it.sumXT += x * total;
+        if (side[taking] > 0) {
+            ++it.upperSeen;
+            it.upperRight += x;
+        } else if (side[taking] < 0) {
+            ++it.lowerSeen;
+            it.lowerRight += x;
+        }
+    }
+    return items;
+}
+
+// `items` holds each question of the analysis once, with its DBQ; each run
+// says where its own questions are in it.
+ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>& items,
+                     int takings, const QHash<qint64, QString>& offered) {
     ItemAnalysis a;
     a.takings = takings;
     if (takings < 2) {
         withoutFigures(a, kNotEnoughTakings);
         return a;
     }
-    std::vector<int> seen(takings, 0), right(takings, 0);
+    std::vector<int> seen, right;
+    seen.reserve(static_cast<size_t>(takings));
+    right.reserve(static_cast<size_t>(takings));
     std::vector<int> itemSeen(items.size(), 0), itemRight(items.size(), 0);
-    {
-        std::vector<int> last(items.size(), -1);
-        for (const Response& r : rows) {
-            if (last[r.item] == r.taking)
-                continue;
-            last[r.item] = r.taking;
-            ++seen[r.taking];
-            right[r.taking] += r.mark == Right;
-            ++itemSeen[r.item];
-            itemRight[r.item] += r.mark == Right;
+    for (const ReadPart& part : parts) {
+        seen.insert(seen.end(), part.seen.begin(), part.seen.end());
+        right.insert(right.end(), part.right.begin(), part.right.end());
+        for (size_t i = 0; i < part.item.size(); ++i) {
+            itemSeen[static_cast<size_t>(part.item[i])] += part.itemSeen[i];
+            itemRight[static_cast<size_t>(part.item[i])] += part.itemRight[i];
         }
     }
-    testFiguresOf(a, seen, right, itemSeen, itemRight, rows);
+    testFiguresOf(a, seen, right, itemSeen, itemRight, parts);
 
     // Upper and lower 27 % by score; equal scores keep the order of the takings.
     std::vector<int> order(takings);
@@ -343,39 +592,13 @@ ItemAnalysis analyse(const std::vector<Response>& rows, std::vector<ItemTotals>&
         side[order[takings - 1 - i]] = -1;
     }
 
-    for (ItemTotals& it : items)
-        it.lastTaking = -1;
-    for (const Response& r : rows) {
-        ItemTotals& it = items[r.item];
-        const bool first = it.lastTaking != r.taking;
-        it.lastTaking = r.taking;
-        if (r.letter == kNoAnswer)
-            ++it.unanswered;
-        else if (r.mark == Ungraded)
-            ++it.ungraded;
-        it.keys[r.key] += 1;
-        it.chosen[r.letter] += 1;
-        if (side[r.taking] > 0)
-            it.chosenUpper[r.letter] += 1;
-        else if (side[r.taking] < 0)
-            it.chosenLower[r.letter] += 1;
-        if (!first)
-            continue;
-        const int x = r.mark == Right;
-        const double total = right[r.taking];
-        ++it.seen;
-        it.right += x;
-        it.sumT += total;
-        it.sumT2 += total * total;
-        it.sumXT += x * total;
-        if (side[r.taking] > 0) {
-            ++it.upperSeen;
-            it.upperRight += x;
-        } else if (side[r.taking] < 0) {
-            ++it.lowerSeen;
-            it.lowerRight += x;
-        }
-    }
+    // Each run counted on its own thread, then added up.
+    std::vector<std::vector<ItemTotals>> counted(parts.size());
+    runInParallel(parts.size(),
+                  [&](size_t p) { counted[p] = runTotals(parts[p], right, side); });
+    for (size_t p = 0; p < parts.size(); ++p)
+        for (size_t i = 0; i < counted[p].size(); ++i)
+            addTotals(items[static_cast<size_t>(parts[p].item[i])], counted[p][i]);
 
     for (const ItemTotals& it : items) {
         ItemStatistics s;
@@ -533,126 +756,72 @@ QString questionText(const QString& bankPath, qint64 dbq) {
     return q.value(0).toString();
 }
 
-ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilter filter) {
-    // The counted takings, by I.D. and number.
-    std::unordered_map<std::string, int> takingOf;
-    int recorded = 0;
+ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilter filter,
+                          int readers) {
+    // The counted takings in the order they were recorded, each once.
+    std::vector<Taking> takings;
+    BankVote bank;
     {
-        QSqlQuery q = results.exec(takingsQuery(filter), {testName});
+        std::unordered_set<std::string> known;
+        RawStatement q(results, takingsQuery(filter));
+        q.bind(1, testName);
         while (q.next()) {
-            const QByteArray id = q.value(0).toString().toUtf8();
-            takingOf.emplace(
-                takingKey(id.constData(), static_cast<int>(id.size()), q.value(1).toLongLong()),
-                recorded++);
+            const QByteArrayView id = q.text(0);
+            const qint64 seq = q.int64(1);
+            bank.add(q.text(2));
+            if (known.insert(takingKey(id, seq)).second)
+                takings.push_back({QString::fromUtf8(id), seq});
         }
-        if (q.lastError().isValid())
-            throwQueryError(q);
     }
 
-    std::vector<Response> rows;
-    std::vector<ItemTotals> items;
-    std::unordered_map<qint64, int> itemIndex;
-    if (recorded > 0) {
-        sqlite3* db = engineHandle(results);
-        Statement st;
-        const QByteArray name = testName.toUtf8();
-        if (sqlite3_prepare_v2(db, kResponsesQuery, -1, &st.stmt, nullptr) != SQLITE_OK ||
-            sqlite3_bind_text(st.stmt, 1, name.constData(), static_cast<int>(name.size()),
-                              SQLITE_TRANSIENT) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-        std::string lastId;
-        qint64 lastSeq = -1;
-        int taking = -1;
-        qint64 lastDbq = 0;
-        int lastItem = -1;
-        int rc;
-        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-            const auto* id =
-                static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(st.stmt, 0)));
-            const int idBytes = sqlite3_column_bytes(st.stmt, 0);
-            const qint64 seq = sqlite3_column_int64(st.stmt, 1);
-            if (!id || sqlite3_column_type(st.stmt, 2) == SQLITE_NULL)
-                continue;
-            if (seq != lastSeq || lastId.size() != static_cast<size_t>(idBytes) ||
-                std::memcmp(lastId.data(), id, static_cast<size_t>(idBytes)) != 0) {
-                lastId.assign(id, static_cast<size_t>(idBytes));
-                lastSeq = seq;
-                const auto found = takingOf.find(takingKey(id, idBytes, seq));
-                taking = found == takingOf.end() ? -1 : found->second;
-            }
-            if (taking < 0)
-                continue; // unfinished, or not counted
-            const qint64 dbq = sqlite3_column_int64(st.stmt, 2);
-            if (dbq != lastDbq || lastItem < 0) {
-                const auto [at, added] = itemIndex.emplace(dbq, static_cast<int>(items.size()));
-                if (added) {
-                    items.push_back({});
-                    items.back().dbq = dbq;
-                }
-                lastDbq = dbq;
-                lastItem = at->second;
-            }
-            const unsigned char* isRight = sqlite3_column_text(st.stmt, 3);
-            const int isRightBytes = sqlite3_column_bytes(st.stmt, 3);
-            Mark mark = Ungraded;
-            if (isRight && isRightBytes == 1) {
-                if ((isRight[0] & ~0x20u) == 'Y')
-                    mark = Right;
-                else if ((isRight[0] & ~0x20u) == 'N')
-                    mark = Wrong;
-            }
-            const unsigned char* chosen = sqlite3_column_text(st.stmt, 4);
-            const int chosenBytes = sqlite3_column_bytes(st.stmt, 4);
-            std::uint8_t letter = kNoAnswer;
-            if (chosen && chosenBytes > 0) {
-                letter = letterCode(chosen, chosenBytes);
-                if (letter == 0)
-                    letter = kTyped;
-            }
-            const std::uint8_t key =
-                letterCode(sqlite3_column_text(st.stmt, 5), sqlite3_column_bytes(st.stmt, 5));
-            rows.push_back({taking, lastItem, mark, letter, key});
-        }
-        if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-
-    // Takings without a response drop out; the rows of each taking come
-    // together, in the order the takings were recorded.
-    std::vector<int> count(recorded, 0);
-    for (const Response& r : rows)
-        ++count[r.taking];
-    std::vector<int> renumber(recorded, -1), start(recorded + 1, 0);
-    int takings = 0;
-    for (int t = 0; t < recorded; ++t) {
-        if (count[t] > 0)
-            renumber[t] = takings++;
-        start[t + 1] = start[t] + count[t];
-    }
-    std::vector<Response> grouped(rows.size());
-    for (const Response& r : rows) {
-        Response moved = r;
-        moved.taking = renumber[r.taking];
-        grouped[start[r.taking]++] = moved;
-    }
-    rows.clear();
-    rows.shrink_to_fit();
-
-    QString bankPath;
-    {
-        QSqlQuery q = results.exec(bankQuery(filter), {testName});
-        if (q.next())
-            bankPath = q.value(0).toString();
-    }
+    // The answers the bank offers are read meanwhile.
+    const QString bankPath = bank.winner();
     QHash<qint64, QString> offered;
     QString bankProblem;
-    try {
-        offered = offeredAnswers(bankPath);
-    } catch (const DbError& e) {
-        bankProblem = e.message();
+    std::exception_ptr bankFailure;
+    const auto readBank = [&] {
+        try {
+            offered = offeredAnswers(bankPath);
+        } catch (const DbError& e) {
+            bankProblem = e.message();
+        } catch (...) {
+            bankFailure = std::current_exception();
+        }
+    };
+    std::vector<ReadPart> parts;
+    {
+        std::jthread bankReader;
+        try {
+            bankReader = std::jthread(readBank);
+        } catch (const std::system_error&) {
+            readBank();
+        }
+        if (!takings.empty())
+            parts = readAllResponses(results, testName, takings,
+                                     readerCount(takings.size(), readers));
+    }
+    if (bankFailure)
+        std::rethrow_exception(bankFailure);
+
+    // The runs' takings and questions numbered as one.
+    std::vector<ItemTotals> items;
+    std::unordered_map<qint64, int> itemIndex;
+    int counted = 0;
+    for (ReadPart& part : parts) {
+        part.firstTaking = counted;
+        counted += static_cast<int>(part.seen.size());
+        part.item.resize(part.dbqs.size());
+        for (size_t i = 0; i < part.dbqs.size(); ++i) {
+            const auto [at, added] = itemIndex.emplace(part.dbqs[i], static_cast<int>(items.size()));
+            if (added) {
+                items.push_back({});
+                items.back().dbq = part.dbqs[i];
+            }
+            part.item[i] = at->second;
+        }
     }
 
-    ItemAnalysis a = analyse(grouped, items, takings, offered);
+    ItemAnalysis a = analyse(parts, items, counted, offered);
     a.testName = testName;
     a.filter = filter;
     a.bankPath = bankPath;

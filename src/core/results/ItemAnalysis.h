@@ -133,8 +133,12 @@ QString questionText(const QString& bankPath, qint64 dbq);
 // database. Reads the question bank its takings name for the answers each
 // choice question offers; when that file cannot be read, the letters chosen
 // or keyed stand for them and bankProblem says why. Throws DbError.
+//
+// A large test's responses are read on several connections at once, each on
+// a thread of its own; `readers` fixes how many (0: as the machine and the
+// size of the test suggest).
 ItemAnalysis analyseItems(Database& results, const QString& testName,
-                          TakingFilter filter = TakingFilter::All);
+                          TakingFilter filter = TakingFilter::All, int readers = 0);
 
 // Scores counted in `bins` equal ranges of 0 to 100; 100 goes in the last.
 QList<int> scoreHistogram(const QList<double>& scores, int bins = 10);

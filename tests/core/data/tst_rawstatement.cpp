@@ -69,6 +69,13 @@ private slots:
                 QVERIFY(read.value(1).isNull());
             else
                 QCOMPARE(read.value(1), value);
+            // The in-place readers see the same value.
+            QCOMPARE(read.isNull(1), type == QLatin1String("null"));
+            QCOMPARE(read.text(1).isNull(), type == QLatin1String("null"));
+            if (type == QLatin1String("text"))
+                QCOMPARE(QString::fromUtf8(read.text(1)), value.toString());
+            else if (type == QLatin1String("integer"))
+                QCOMPARE(read.int64(1), value.toLongLong());
             insert.bindColumn(1, read, 0);
             insert.bindColumn(2, read, 1);
             insert.run();

@@ -267,6 +267,76 @@ private slots:
             QCOMPARE(figures[i].second, test::text(results::itemtexts::kNotEnoughTakings));
     }
 
+    // A large test is read on several connections at once, each with a run of
+    // takings; the figures must be the same however the takings are shared out.
+    void readersAgree_data() {
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<TakingFilter>("filter");
+        QTest::newRow("all takings") << "Quiz" << TakingFilter::All;
+        QTest::newRow("exams") << "Quiz" << TakingFilter::Exams;
+        QTest::newRow("random sets") << "Mixed" << TakingFilter::All;
+        QTest::newRow("large numbers, repeats") << "Renumbered" << TakingFilter::All;
+    }
+    void readersAgree() {
+        QFETCH(QString, test);
+        QFETCH(TakingFilter, filter);
+        Fixture f;
+        {
+            // "Quiz" again with question numbers beyond the usual range, a
+            // question shown twice in a taking, and a taking without responses.
+            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            db.exec(QStringLiteral(
+                "INSERT INTO test (id, testname, datetime, typetest, nbrquest, testseq, filename) "
+                "SELECT id, 'Renumbered', datetime, typetest, nbrquest, testseq, filename "
+                "FROM test WHERE testname = 'Quiz' ORDER BY rowid"));
+            db.exec(QStringLiteral(
+                "INSERT INTO test (id, testname, typetest, nbrquest, testseq) "
+                "VALUES ('s9', 'Renumbered', 'Exam', 6, 1)"));
+            db.exec(QStringLiteral(
+                "INSERT INTO response (ID, TestName, TestSeq, DBQ, Correct, Response, IsRight) "
+                "SELECT ID, 'Renumbered', TestSeq, DBQ + 5000000, Correct, Response, IsRight "
+                "FROM response WHERE TestName = 'Quiz' ORDER BY rowid"));
+            db.exec(QStringLiteral(
+                "INSERT INTO response (ID, TestName, TestSeq, DBQ, Correct, Response, IsRight) "
+                "VALUES ('s4', 'Renumbered', 1, 5000101, 'A', 'A', 'Y')"));
+        }
+        Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared, true);
+        const auto summary = [&](int readers) {
+            const results::ItemAnalysis a = results::analyseItems(db, test, filter, readers);
+            QStringList out;
+            const auto exact = [](const Figure& fig) {
+                return fig.available() ? QString::number(*fig.value, 'g', 17) : fig.reason;
+            };
+            out << QString::number(a.takings) << QString::number(a.unanswered)
+                << QString::number(a.ungraded) << QString::number(a.kr20Questions);
+            for (const Figure* fig : {&a.mean, &a.median, &a.sd, &a.skewness, &a.kurtosis,
+                                      &a.kr20, &a.sem})
+                out << exact(*fig);
+            for (double score : a.scores)
+                out << QString::number(score, 'g', 17);
+            for (const results::ItemStatistics& s : a.items) {
+                out << QStringLiteral("%1: %2/%3 %4 %5 %6")
+                           .arg(s.dbq)
+                           .arg(s.right)
+                           .arg(s.seen)
+                           .arg(s.unanswered)
+                           .arg(s.ungraded)
+                           .arg(s.key);
+                for (const Figure* fig :
+                     {&s.facility, &s.sd, &s.pointBiserial, &s.discrimination, &s.upperLower})
+                    out << exact(*fig);
+                for (const results::DistractorRow& r : s.distractors)
+                    out << QStringLiteral("%1 %2 %3 %4").arg(r.letter).arg(r.overall).arg(r.upper).arg(r.lower);
+                out << s.flagWords().join(QLatin1Char(','));
+            }
+            return out;
+        };
+        const QStringList one = summary(1);
+        QVERIFY(one.size() > 20);
+        QCOMPARE(summary(2), one);
+        QCOMPARE(summary(3), one);
+    }
+
     void numbers_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");

@@ -60,6 +60,8 @@ CREATE TABLE response (
 );
 
 -- Find a response by taking and question; count right answers of a taking.
-CREATE INDEX responseTaking ON response (ID, TestName, TestSeq, DBQ);
+-- It also holds what the item analysis reads of each answer, so that a
+-- taking's answers are read from the index alone.
+CREATE INDEX responseTaking ON response (ID, TestName, TestSeq, DBQ, IsRight, Response, Correct);
 -- Responses of one test name (statistics, grading).
 CREATE INDEX responseTestName ON response (TestName);
