@@ -80,9 +80,10 @@ QString exported(Format format) {
 void BM_Export(benchmark::State& state) {
     const Format format = Format(state.range(0));
     state.SetLabel(interchange::info(format).name);
+    const QString& bank = sourceBank(); // made once, before any timing
     for (auto _ : state) {
         const fileutil::QuestionExportSummary s =
-            fileutil::exportQuestions(sourceBank(), exported(format), format);
+            fileutil::exportQuestions(bank, exported(format), format);
         if (s.written == 0)
             state.SkipWithError("nothing written");
     }

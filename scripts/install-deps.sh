@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
     libsodium-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
-    libhunspell-dev hunspell-en-us
+    libhunspell-dev hunspell-en-us libexpat1-dev
     qt6-charts-dev libqt6opengl6-dev
     desktop-file-utils appstream
 )

@@ -3,11 +3,19 @@
 #include "formats/Interchange.h"
 #include "formats/InterchangeText.h"
 
+#include <QStringDecoder>
 #include <QUrl>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <expat.h>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tobrin::interchange {
 
@@ -20,38 +28,43 @@ constexpr qsizetype kMaxFileChars = (kMaxPictureBytes / 3 + 1) * 4 + 4096;
 
 // One element of a question, read whole.
 struct Node {
-    QString name;
-    QXmlStreamAttributes attributes;
+    std::string name; // element names are short: kept without a heap block
+    std::vector<std::pair<std::string, QString>> attributes;
     QString text;
     bool cut = false; // the text was longer than the bound
-    QList<Node> children;
+    std::vector<Node> children;
 
-    const Node* child(QLatin1String n) const {
+    const Node* child(std::string_view n) const {
         for (const Node& c : children)
             if (c.name == n)
                 return &c;
         return nullptr;
     }
-    QList<const Node*> all(QLatin1String n) const {
+    QList<const Node*> all(std::string_view n) const {
         QList<const Node*> list;
         for (const Node& c : children)
             if (c.name == n)
                 list << &c;
         return list;
     }
-    QString attribute(QLatin1String n) const { return attributes.value(n).toString(); }
+    QString attribute(std::string_view n) const {
+        for (const auto& [name, value] : attributes)
+            if (name == n)
+                return value;
+        return {};
+    }
     // The text of the <text> child, as plain text when its format is HTML.
     QString textOf(QStringList* pictures = nullptr) const {
-        const Node* t = child(QLatin1String("text"));
+        const Node* t = child("text");
         const QString raw = t ? t->text : QString();
-        const QString format = attribute(QLatin1String("format"));
+        const QString format = attribute("format");
         if (format.isEmpty() || format == QLatin1String("html"))
             return htmlToPlainText(raw, pictures).trimmed();
         return raw;
     }
     // The text of the <text> child as it stands (names and categories).
     QString rawText() const {
-        const Node* t = child(QLatin1String("text"));
+        const Node* t = child("text");
         return t ? t->text : QString();
     }
     bool anyCut() const {
@@ -68,43 +81,6 @@ struct Refused {
     qint64 line;
     QString reason;
 };
-
-// Reads the element the reader stands on (a StartElement) into a node.
-void readNode(QXmlStreamReader& xml, Node& node, int depth) {
-    node.name = xml.name().toString();
-    node.attributes = xml.attributes();
-    const qsizetype bound = node.name == QLatin1String("file") ? kMaxFileChars : kMaxTextChars;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (depth + 1 > kMaxXmlDepth)
-                throw Refused{xml.lineNumber(),
-                              QStringLiteral("The elements are nested too deeply.")};
-            node.children.append(Node());
-            readNode(xml, node.children.last(), depth + 1);
-            break;
-        case QXmlStreamReader::Characters:
-            // Only texts and files keep blanks between their elements.
-            if (xml.isWhitespace() && node.name != QLatin1String("text"))
-                break;
-            if (node.text.size() + xml.text().size() > bound) {
-                node.cut = true;
-            } else {
-                node.text += xml.text();
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            return;
-        case QXmlStreamReader::DTD:
-            throw Refused{xml.lineNumber(),
-                          QStringLiteral("The file declares a document type, which is not read.")};
-        case QXmlStreamReader::EntityReference:
-            throw Refused{xml.lineNumber(), QStringLiteral("The file uses an unknown entity.")};
-        default:
-            break;
-        }
-    }
-}
 
 bool isHundred(const QString& fraction) {
     bool ok = false;
@@ -133,7 +109,7 @@ QString typeReason(const QString& type) {
 // text shows (or the first embedded file); others are counted as skipped.
 void takePicture(const Node& questionText, const QStringList& sources, Item& item,
                  ReadResult& result) {
-    const QList<const Node*> files = questionText.all(QLatin1String("file"));
+    const QList<const Node*> files = questionText.all("file");
     QStringList names;
     for (const QString& src : sources) {
         const QString prefix = QStringLiteral("@@PLUGINFILE@@/");
@@ -144,7 +120,7 @@ void takePicture(const Node& questionText, const QStringList& sources, Item& ite
     const Node* chosen = nullptr;
     for (const QString& name : names) {
         for (const Node* f : files)
-            if (f->attribute(QLatin1String("name")) == name) {
+            if (f->attribute("name") == name) {
                 chosen = f;
                 break;
             }
@@ -157,7 +133,7 @@ void takePicture(const Node& questionText, const QStringList& sources, Item& ite
     if (chosen) {
         QByteArray data;
         if (!chosen->cut &&
-            chosen->attribute(QLatin1String("encoding")) == QLatin1String("base64")) {
+            chosen->attribute("encoding") == QLatin1String("base64")) {
             // Line breaks and blanks inside the data are allowed; anything
             // else that is not base64 makes the picture unreadable.
             QByteArray text = chosen->text.toLatin1();
@@ -171,7 +147,7 @@ void takePicture(const Node& questionText, const QStringList& sources, Item& ite
             ++skipped;
         } else {
             item.picture = data;
-            item.picName = chosen->attribute(QLatin1String("name"));
+            item.picName = chosen->attribute("name");
         }
     }
     if (skipped > 0) {
@@ -184,7 +160,7 @@ void takePicture(const Node& questionText, const QStringList& sources, Item& ite
 
 // Turns one <question> element into an item; nothing when it is skipped.
 void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& result) {
-    const QString type = q.attribute(QLatin1String("type"));
+    const QString type = q.attribute("type");
     auto skip = [&](const QString& reason) { result.skipped.append({line, reason}); };
     if (type != QLatin1String("multichoice") && type != QLatin1String("truefalse") &&
         type != QLatin1String("shortanswer") && type != QLatin1String("essay")) {
@@ -197,13 +173,13 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
     }
     Item item;
     item.line = line;
-    if (const Node* name = q.child(QLatin1String("name")))
+    if (const Node* name = q.child("name"))
         item.refCode = name->rawText().trimmed();
     QStringList sources;
-    const Node* questionText = q.child(QLatin1String("questiontext"));
+    const Node* questionText = q.child("questiontext");
     if (questionText)
         item.question = questionText->textOf(&sources);
-    if (const Node* feedback = q.child(QLatin1String("generalfeedback")))
+    if (const Node* feedback = q.child("generalfeedback"))
         item.notes = feedback->textOf();
     if (!test.isEmpty())
         item.tests << test;
@@ -214,9 +190,9 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
         bool feedback;
     };
     QList<Choice> choices;
-    for (const Node* a : q.all(QLatin1String("answer"))) {
-        const Node* fb = a->child(QLatin1String("feedback"));
-        choices.append({a->textOf(), a->attribute(QLatin1String("fraction")),
+    for (const Node* a : q.all("answer")) {
+        const Node* fb = a->child("feedback");
+        choices.append({a->textOf(), a->attribute("fraction"),
                         fb && !fb->textOf().trimmed().isEmpty()});
     }
     bool feedback = false;
@@ -224,7 +200,7 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
         feedback = feedback || c.feedback;
 
     if (type == QLatin1String("multichoice")) {
-        const Node* single = q.child(QLatin1String("single"));
+        const Node* single = q.child("single");
         const QString s = single ? single->text.trimmed().toLower() : QStringLiteral("true");
         int right = -1;
         int rights = 0;
@@ -300,7 +276,7 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
             skip(QStringLiteral("It has no answers."));
             return;
         }
-        const Node* usecase = q.child(QLatin1String("usecase"));
+        const Node* usecase = q.child("usecase");
         if (usecase && usecase->text.trimmed() == QLatin1String("1"))
             result.notes.append({line, QStringLiteral("Answers are graded without regard to "
                                                       "letter case.")});
@@ -308,7 +284,7 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
         item.correct = QStringLiteral("s");
         item.reqComp = detail::joinAccepted(accepted);
     } else { // essay
-        if (const Node* info = q.child(QLatin1String("graderinfo")))
+        if (const Node* info = q.child("graderinfo"))
             item.reqComp = info->textOf();
         if (item.reqComp.startsWith(u'[')) {
             skip(QStringLiteral("The information for graders begins with \"[\", which would make "
@@ -325,6 +301,174 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
     detail::accept(result, std::move(item));
 }
 
+// Reads a quiz with expat, a fast XML parser that expands no entity of a
+// document type and loads nothing from outside: a document type is refused as
+// soon as it starts. Each element directly inside <quiz> is read whole into a
+// node and handed on when it ends.
+class QuizParser {
+public:
+    // `encoding`, when given, is used whatever the file declares.
+    explicit QuizParser(ReadResult& result, const char* encoding = nullptr)
+        : m_parser(XML_ParserCreate(encoding)), m_result(result) {
+        if (!m_parser)
+            throw std::bad_alloc();
+        XML_SetUserData(m_parser, this);
+        XML_SetUnknownEncodingHandler(m_parser, &QuizParser::onUnknownEncoding, this);
+        XML_SetElementHandler(m_parser, &QuizParser::onStart, &QuizParser::onEnd);
+        XML_SetCharacterDataHandler(m_parser, &QuizParser::onText);
+        XML_SetStartDoctypeDeclHandler(m_parser, &QuizParser::onDoctype);
+    }
+    ~QuizParser() { XML_ParserFree(m_parser); }
+    QuizParser(const QuizParser&) = delete;
+    QuizParser& operator=(const QuizParser&) = delete;
+
+    // Nothing when the whole file was read, else why it was not.
+    std::optional<Refused> parse(const QByteArray& bytes) {
+        const XML_Status status =
+            XML_Parse(m_parser, bytes.constData(), static_cast<int>(bytes.size()), XML_TRUE);
+        if (m_refused)
+            return m_refused;
+        if (status != XML_STATUS_OK) {
+            const XML_Error code = XML_GetErrorCode(m_parser);
+            if (code == XML_ERROR_NO_ELEMENTS && !m_inQuiz)
+                return Refused{0, QStringLiteral("The file is not a Moodle XML quiz.")};
+            const qint64 line = static_cast<qint64>(XML_GetCurrentLineNumber(m_parser));
+            if (code == XML_ERROR_UNDEFINED_ENTITY)
+                return Refused{line, QStringLiteral("The file uses an unknown entity.")};
+            QString reason = QString::fromUtf8(XML_ErrorString(code));
+            if (!reason.isEmpty())
+                reason[0] = reason[0].toUpper();
+            return Refused{line, reason + QLatin1Char('.')};
+        }
+        if (!m_inQuiz)
+            return Refused{0, QStringLiteral("The file is not a Moodle XML quiz.")};
+        return std::nullopt;
+    }
+
+    // The encoding the file declared when the parser knows no such encoding.
+    const QByteArray& unknownEncoding() const { return m_unknownEncoding; }
+
+private:
+    // One open element below <quiz>, with its text so far (UTF-8).
+    struct Open {
+        Node* node;
+        QByteArray text;
+        qsizetype bound; // in bytes
+    };
+
+    static QuizParser& self(void* data) { return *static_cast<QuizParser*>(data); }
+
+    void refuse(qint64 line, const QString& reason) {
+        if (!m_refused)
+            m_refused = Refused{line, reason};
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+    qint64 line() const { return static_cast<qint64>(XML_GetCurrentLineNumber(m_parser)); }
+
+    static int XMLCALL onUnknownEncoding(void* data, const XML_Char* name, XML_Encoding*) {
+        self(data).m_unknownEncoding = QByteArray(name);
+        return XML_STATUS_ERROR;
+    }
+
+    static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*,
+                                  int) {
+        QuizParser& p = self(data);
+        p.refuse(p.line(), QStringLiteral("The file declares a document type, which is not read."));
+    }
+
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        QuizParser& p = self(data);
+        if (p.m_refused)
+            return;
+        ++p.m_depth;
+        if (p.m_depth == 1) {
+            if (qstrcmp(name, "quiz") != 0)
+                p.refuse(p.line(), QStringLiteral("The file is not a Moodle XML quiz."));
+            else
+                p.m_inQuiz = true;
+            return;
+        }
+        if (p.m_depth > kMaxXmlDepth) {
+            p.refuse(p.line(), QStringLiteral("The elements are nested too deeply."));
+            return;
+        }
+        Node* node = nullptr;
+        if (p.m_open.empty()) {
+            p.m_top = Node();
+            p.m_topLine = p.line();
+            node = &p.m_top;
+        } else {
+            node = &p.m_open.back().node->children.emplace_back();
+        }
+        node->name = name;
+        for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
+            node->attributes.emplace_back(a[0], QString::fromUtf8(a[1]));
+        // Texts are bounded in characters, which take up to four bytes each;
+        // an embedded file is base64, a byte a character.
+        const qsizetype bound = node->name == "file" ? kMaxFileChars : kMaxTextChars * 4;
+        p.m_open.push_back({node, QByteArray(), bound});
+    }
+
+    static void XMLCALL onText(void* data, const XML_Char* text, int length) {
+        QuizParser& p = self(data);
+        if (p.m_refused || p.m_open.empty())
+            return;
+        Open& open = p.m_open.back();
+        if (open.text.size() + length > open.bound)
+            open.node->cut = true;
+        else
+            open.text.append(text, length);
+    }
+
+    static void XMLCALL onEnd(void* data, const XML_Char*) {
+        QuizParser& p = self(data);
+        if (p.m_refused)
+            return;
+        --p.m_depth;
+        if (p.m_open.empty())
+            return; // </quiz>
+        Open& open = p.m_open.back();
+        Node& node = *open.node;
+        // Only texts keep what is no more than blanks between elements.
+        const bool blank = std::all_of(open.text.cbegin(), open.text.cend(), [](char c) {
+            return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        });
+        if (!open.text.isEmpty() && (!blank || node.name == "text")) {
+            node.text = QString::fromUtf8(open.text);
+            if (node.name != "file" && node.text.size() > kMaxTextChars) {
+                node.cut = true;
+                node.text.clear();
+            }
+        }
+        p.m_open.pop_back();
+        if (p.m_open.empty())
+            p.finishTop();
+    }
+
+    // An element directly inside <quiz> has ended.
+    void finishTop() {
+        if (m_top.name != "question")
+            return;
+        if (m_top.attribute("type") == QLatin1String("category")) {
+            const Node* category = m_top.child("category");
+            m_test = detail::testOfCategory(category ? category->rawText() : QString());
+            return;
+        }
+        readQuestion(m_top, m_topLine, m_test, m_result);
+    }
+
+    XML_Parser m_parser;
+    ReadResult& m_result;
+    std::vector<Open> m_open;
+    Node m_top;
+    qint64 m_topLine = 0;
+    int m_depth = 0;
+    bool m_inQuiz = false;
+    QString m_test;
+    std::optional<Refused> m_refused;
+    QByteArray m_unknownEncoding;
+};
+
 } // namespace
 
 ReadOutcome readMoodleXml(const QByteArray& bytes) {
@@ -333,44 +477,29 @@ ReadOutcome readMoodleXml(const QByteArray& bytes) {
     if (outcome.refusal)
         return outcome;
     ReadResult result;
-    QXmlStreamReader xml(bytes);
-    QString test;
-    bool inQuiz = false;
-    try {
-        while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::DTD)
-                throw Refused{xml.lineNumber(), QStringLiteral("The file declares a document "
-                                                               "type, which is not read.")};
-            if (token == QXmlStreamReader::EntityReference)
-                throw Refused{xml.lineNumber(), QStringLiteral("The file uses an unknown entity.")};
-            if (token == QXmlStreamReader::StartElement) {
-                if (!inQuiz) {
-                    if (xml.name() != QLatin1String("quiz"))
-                        throw Refused{xml.lineNumber(),
-                                      QStringLiteral("The file is not a Moodle XML quiz.")};
-                    inQuiz = true;
-                    continue;
-                }
-                const qint64 line = xml.lineNumber();
-                Node node;
-                readNode(xml, node, 2);
-                if (node.name != QLatin1String("question"))
-                    continue;
-                if (node.attribute(QLatin1String("type")) == QLatin1String("category")) {
-                    const Node* category = node.child(QLatin1String("category"));
-                    test = detail::testOfCategory(category ? category->rawText() : QString());
-                    continue;
-                }
-                readQuestion(node, line, test, result);
+    std::optional<Refused> refused;
+    QByteArray encoding;
+    {
+        QuizParser parser(result);
+        refused = parser.parse(bytes);
+        encoding = parser.unknownEncoding();
+    }
+    if (refused && !encoding.isEmpty()) {
+        // The parser reads UTF-8, UTF-16 and Latin-1 itself; a file in
+        // another encoding that Qt knows (windows-1252, KOI8-R, ...) is
+        // decoded first and read as UTF-8.
+        QStringDecoder decoder(encoding.constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(bytes);
+            if (!decoder.hasError()) {
+                result = ReadResult();
+                QuizParser again(result, "UTF-8");
+                refused = again.parse(text.toUtf8());
             }
         }
-        if (xml.hasError())
-            throw Refused{xml.lineNumber(), xml.errorString()};
-        if (!inQuiz)
-            throw Refused{0, QStringLiteral("The file is not a Moodle XML quiz.")};
-    } catch (const Refused& r) {
-        outcome.refusal = Refusal{r.line, r.reason};
+    }
+    if (refused) {
+        outcome.refusal = Refusal{refused->line, refused->reason};
         return outcome;
     }
     outcome.result = std::move(result);

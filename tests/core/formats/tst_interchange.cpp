@@ -46,6 +46,8 @@ private slots:
     void readsMoodleXml();
     void skipsMoodleQuestionsABankCannotHold_data();
     void skipsMoodleQuestionsABankCannotHold();
+    void readsMoodleXmlInItsEncoding_data();
+    void readsMoodleXmlInItsEncoding();
     void refusesHostileXml_data();
     void refusesHostileXml();
     void readsAiken();
@@ -408,6 +410,35 @@ void TestInterchange::skipsMoodleQuestionsABankCannotHold() {
     QCOMPARE(o.result.skipped.first().text, reason);
 }
 
+// The text "café €5" as a file in the encoding it declares.
+void TestInterchange::readsMoodleXmlInItsEncoding_data() {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("UTF-8, undeclared") << QByteArray() << QByteArray("caf\xc3\xa9 \xe2\x82\xac" "5")
+                                       << QStringLiteral("café €5");
+    QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QByteArray("caf\xe9 5")
+                             << QStringLiteral("café 5");
+    QTest::newRow("windows-1252") << QByteArray("windows-1252") << QByteArray("caf\xe9 \x80" "5")
+                                  << QStringLiteral("café €5");
+}
+
+void TestInterchange::readsMoodleXmlInItsEncoding() {
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QByteArray xml = "<?xml version=\"1.0\"";
+    if (!encoding.isEmpty())
+        xml += " encoding=\"" + encoding + "\"";
+    xml += "?>\n<quiz>\n<question type=\"essay\"><questiontext format=\"plain_text\"><text>" +
+           bytes + "</text></questiontext></question>\n</quiz>\n";
+    const ReadOutcome o = readMoodleXml(xml);
+    QVERIFY2(!o.refusal, qPrintable(o.refusal ? o.refusal->reason : QString()));
+    QCOMPARE(o.result.items.size(), 1);
+    QCOMPARE(o.result.items.first().question, expected);
+    QCOMPARE(o.result.items.first().line, 3);
+}
+
 void TestInterchange::refusesHostileXml_data() {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("reason");
@@ -427,6 +458,13 @@ void TestInterchange::refusesHostileXml_data() {
     QTest::newRow("another document")
         << QByteArray("<html><body/></html>") << "The file is not a Moodle XML quiz.";
     QTest::newRow("not well formed") << QByteArray("<quiz><question></quiz>") << QString();
+    QTest::newRow("unknown entity")
+        << QByteArray("<quiz><question type=\"essay\"><questiontext><text>&nbsp;</text>"
+                      "</questiontext></question></quiz>")
+        << "The file uses an unknown entity.";
+    QTest::newRow("empty file") << QByteArray() << "The file is not a Moodle XML quiz.";
+    QTest::newRow("unknown encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><quiz/>") << QString();
 }
 
 void TestInterchange::refusesHostileXml() {
