@@ -103,6 +103,7 @@ constexpr const char* kTakingResponses =
 // larger tests, each with a run of takings of its own.
 constexpr size_t kTakingsPerReader = 250;
 constexpr int kMostReaders = 4;
+// Question numbers under this are looked up in a table by position.
 constexpr qint64 kSmallDbq = 1 << 20;
 
 // A text with its ASCII capitals made small, as the engine folds letter case.
