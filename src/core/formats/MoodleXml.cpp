@@ -10,6 +10,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -326,6 +327,8 @@ public:
     std::optional<Refused> parse(const QByteArray& bytes) {
         const XML_Status status =
             XML_Parse(m_parser, bytes.constData(), static_cast<int>(bytes.size()), XML_TRUE);
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         if (m_refused)
             return m_refused;
         if (status != XML_STATUS_OK) {
@@ -376,29 +379,52 @@ private:
         p.refuse(p.line(), QStringLiteral("The file declares a document type, which is not read."));
     }
 
-    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    // Nothing may be thrown through the parser's own frames: a failure (out of
+    // memory) stops it and is passed on once it has returned.
+    template <typename Work>
+    static void guarded(void* data, Work&& work) {
         QuizParser& p = self(data);
-        if (p.m_refused)
+        if (p.m_refused || p.m_failure)
             return;
-        ++p.m_depth;
-        if (p.m_depth == 1) {
+        try {
+            work(p);
+        } catch (...) {
+            p.m_failure = std::current_exception();
+            XML_StopParser(p.m_parser, XML_FALSE);
+        }
+    }
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        guarded(data, [&](QuizParser& p) { p.start(name, attributes); });
+    }
+    static void XMLCALL onText(void* data, const XML_Char* text, int length) {
+        guarded(data, [&](QuizParser& p) { p.characters(text, length); });
+    }
+    static void XMLCALL onEnd(void* data, const XML_Char*) {
+        guarded(data, [](QuizParser& p) { p.end(); });
+    }
+
+    void start(const XML_Char* name, const XML_Char** attributes) {
+        if (m_refused)
+            return;
+        ++m_depth;
+        if (m_depth == 1) {
             if (qstrcmp(name, "quiz") != 0)
-                p.refuse(p.line(), QStringLiteral("The file is not a Moodle XML quiz."));
+                refuse(line(), QStringLiteral("The file is not a Moodle XML quiz."));
             else
-                p.m_inQuiz = true;
+                m_inQuiz = true;
             return;
         }
-        if (p.m_depth > kMaxXmlDepth) {
-            p.refuse(p.line(), QStringLiteral("The elements are nested too deeply."));
+        if (m_depth > kMaxXmlDepth) {
+            refuse(line(), QStringLiteral("The elements are nested too deeply."));
             return;
         }
         Node* node = nullptr;
-        if (p.m_open.empty()) {
-            p.m_top = Node();
-            p.m_topLine = p.line();
-            node = &p.m_top;
+        if (m_open.empty()) {
+            m_top = Node();
+            m_topLine = line();
+            node = &m_top;
         } else {
-            node = &p.m_open.back().node->children.emplace_back();
+            node = &m_open.back().node->children.emplace_back();
         }
         node->name = name;
         for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
@@ -406,28 +432,26 @@ private:
         // Texts are bounded in characters, which take up to four bytes each;
         // an embedded file is base64, a byte a character.
         const qsizetype bound = node->name == "file" ? kMaxFileChars : kMaxTextChars * 4;
-        p.m_open.push_back({node, QByteArray(), bound});
+        m_open.push_back({node, QByteArray(), bound});
     }
 
-    static void XMLCALL onText(void* data, const XML_Char* text, int length) {
-        QuizParser& p = self(data);
-        if (p.m_refused || p.m_open.empty())
+    void characters(const XML_Char* text, int length) {
+        if (m_refused || m_open.empty())
             return;
-        Open& open = p.m_open.back();
+        Open& open = m_open.back();
         if (open.text.size() + length > open.bound)
             open.node->cut = true;
         else
             open.text.append(text, length);
     }
 
-    static void XMLCALL onEnd(void* data, const XML_Char*) {
-        QuizParser& p = self(data);
-        if (p.m_refused)
+    void end() {
+        if (m_refused)
             return;
-        --p.m_depth;
-        if (p.m_open.empty())
+        --m_depth;
+        if (m_open.empty())
             return; // </quiz>
-        Open& open = p.m_open.back();
+        Open& open = m_open.back();
         Node& node = *open.node;
         // Only texts keep what is no more than blanks between elements.
         const bool blank = std::all_of(open.text.cbegin(), open.text.cend(), [](char c) {
@@ -440,9 +464,9 @@ private:
                 node.text.clear();
             }
         }
-        p.m_open.pop_back();
-        if (p.m_open.empty())
-            p.finishTop();
+        m_open.pop_back();
+        if (m_open.empty())
+            finishTop();
     }
 
     // An element directly inside <quiz> has ended.
@@ -466,6 +490,7 @@ private:
     bool m_inQuiz = false;
     QString m_test;
     std::optional<Refused> m_refused;
+    std::exception_ptr m_failure;
     QByteArray m_unknownEncoding;
 };
 

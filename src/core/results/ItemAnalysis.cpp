@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -99,10 +100,11 @@ constexpr const char* kTakingResponses =
     "SELECT DBQ, IsRight, Response, Correct FROM response "
     "WHERE ID = ? AND TestName = ? AND TestSeq = ? AND DBQ IS NOT NULL";
 
-// Takings one connection reads; more connections read at once only for
-// larger tests, each with a run of takings of its own.
-constexpr size_t kTakingsPerReader = 250;
-constexpr int kMostReaders = 4;
+// The takings are read in runs of this many, shared out among up to one
+// thread per core (each with its own connection) as each thread becomes
+// free: a thread the machine holds up does not hold up the whole.
+constexpr size_t kTakingsPerRun = 250;
+constexpr int kMostThreads = 4;
 // Question numbers under this are looked up in a table by position.
 constexpr qint64 kSmallDbq = 1 << 20;
 
@@ -228,7 +230,7 @@ void readResponses(const Database& db, const QString& testName, const std::vecto
 
 // Runs work(0) to work(count - 1), each but the first on a thread of its own,
 // and passes on a failure once all have ended.
-void runInParallel(size_t count, const std::function<void(size_t)>& work) {
+void runOnThreads(size_t count, const std::function<void(size_t)>& work) {
     std::vector<std::exception_ptr> failures(count);
     const auto run = [&](size_t i) {
         try {
@@ -254,34 +256,64 @@ void runInParallel(size_t count, const std::function<void(size_t)>& work) {
             std::rethrow_exception(failure);
 }
 
-// How many connections read the responses of `takings` takings at once.
-int readerCount(size_t takings, int requested) {
-    if (requested > 0)
-        return static_cast<int>(std::clamp<size_t>(takings, 1, static_cast<size_t>(requested)));
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMostReaders);
-    return static_cast<int>(std::clamp<size_t>(takings / kTakingsPerReader, 1,
-                                               static_cast<size_t>(cores)));
+// Runs work(0) to work(count - 1) on `threads` threads, each taking the next
+// one when it is free. After a failure no more are begun.
+void shareOut(size_t count, size_t threads, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    runOnThreads(threads, [&](size_t) {
+        try {
+            for (size_t i; (i = next++) < count;)
+                work(i);
+        } catch (...) {
+            next = count;
+            throw;
+        }
+    });
 }
 
-// Reads the responses of the takings in `readers` runs, each on its own
-// connection and thread, and hands the runs back in the takings' order.
+// How the reading of `takings` takings is shared out.
+struct Sharing {
+    size_t runs;
+    size_t threads;
+};
+
+Sharing sharingFor(size_t takings, int requestedRuns) {
+    const size_t runs =
+        requestedRuns > 0
+            ? std::clamp<size_t>(takings, 1, static_cast<size_t>(requestedRuns))
+            : std::max<size_t>(1, (takings + kTakingsPerRun - 1) / kTakingsPerRun);
+    const auto cores = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, kMostThreads));
+    return {runs, std::min(runs, cores)};
+}
+
+// Reads the responses of the takings in runs, each thread on its own
+// connection, and hands the runs back in the takings' order.
 std::vector<ReadPart> readAllResponses(const Database& results, const QString& testName,
-                                       const std::vector<Taking>& takings, int readers) {
-    std::vector<ReadPart> parts(static_cast<size_t>(readers));
-    runInParallel(parts.size(), [&](size_t part) {
+                                       const std::vector<Taking>& takings, Sharing sharing) {
+    std::vector<ReadPart> parts(sharing.runs);
+    std::atomic<size_t> next{0};
+    runOnThreads(sharing.threads, [&](size_t) {
         Database db = Database::open(results.path(), results.kind(), true);
         db.readInBulk();
         // One read transaction: one snapshot, and the file's locks taken
         // once rather than once per taking.
         db.exec(QStringLiteral("BEGIN"));
-        const size_t begin = takings.size() * part / parts.size();
-        const size_t end = takings.size() * (part + 1) / parts.size();
-        // Filled apart and moved in at the end: runs lie side by side, and
-        // threads writing to neighbouring bytes slow each other down.
-        ReadPart read;
-        readResponses(db, testName, takings, begin, end, read);
+        try {
+            for (size_t run; (run = next++) < parts.size();) {
+                const size_t begin = takings.size() * run / parts.size();
+                const size_t end = takings.size() * (run + 1) / parts.size();
+                // Filled apart and moved in at the end: runs lie side by
+                // side, and threads writing to neighbouring bytes slow each
+                // other down.
+                ReadPart read;
+                readResponses(db, testName, takings, begin, end, read);
+                parts[run] = std::move(read);
+            }
+        } catch (...) {
+            next = parts.size(); // the others begin no more runs
+            throw;
+        }
         db.exec(QStringLiteral("COMMIT"));
-        parts[part] = std::move(read);
     });
     return parts;
 }
@@ -559,7 +591,7 @@ std::vector<ItemTotals> runTotals(const ReadPart& part, const std::vector<int>& 
 // `items` holds each question of the analysis once, with its DBQ; each run
 // says where its own questions are in it.
 ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>& items,
-                     int takings, const QHash<qint64, QString>& offered) {
+                     int takings, const QHash<qint64, QString>& offered, size_t threads) {
     ItemAnalysis a;
     a.takings = takings;
     if (takings < 2) {
@@ -593,10 +625,10 @@ ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>
         side[order[takings - 1 - i]] = -1;
     }
 
-    // Each run counted on its own thread, then added up.
+    // The runs counted on the threads, then added up.
     std::vector<std::vector<ItemTotals>> counted(parts.size());
-    runInParallel(parts.size(),
-                  [&](size_t p) { counted[p] = runTotals(parts[p], right, side); });
+    shareOut(parts.size(), threads,
+             [&](size_t p) { counted[p] = runTotals(parts[p], right, side); });
     for (size_t p = 0; p < parts.size(); ++p)
         for (size_t i = 0; i < counted[p].size(); ++i)
             addTotals(items[static_cast<size_t>(parts[p].item[i])], counted[p][i]);
@@ -758,7 +790,7 @@ QString questionText(const QString& bankPath, qint64 dbq) {
 }
 
 ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilter filter,
-                          int readers) {
+                          int runs) {
     // The counted takings in the order they were recorded, each once.
     std::vector<Taking> takings;
     BankVote bank;
@@ -774,6 +806,8 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
                 takings.push_back({QString::fromUtf8(id), seq});
         }
     }
+
+    const Sharing sharing = sharingFor(takings.size(), runs);
 
     // The answers the bank offers are read meanwhile.
     const QString bankPath = bank.winner();
@@ -798,8 +832,7 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
             readBank();
         }
         if (!takings.empty())
-            parts = readAllResponses(results, testName, takings,
-                                     readerCount(takings.size(), readers));
+            parts = readAllResponses(results, testName, takings, sharing);
     }
     if (bankFailure)
         std::rethrow_exception(bankFailure);
@@ -822,7 +855,7 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
         }
     }
 
-    ItemAnalysis a = analyse(parts, items, counted, offered);
+    ItemAnalysis a = analyse(parts, items, counted, offered, sharing.threads);
     a.testName = testName;
     a.filter = filter;
     a.bankPath = bankPath;

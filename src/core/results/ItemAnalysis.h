@@ -134,11 +134,11 @@ QString questionText(const QString& bankPath, qint64 dbq);
 // choice question offers; when that file cannot be read, the letters chosen
 // or keyed stand for them and bankProblem says why. Throws DbError.
 //
-// A large test's responses are read on several connections at once, each on
-// a thread of its own; `readers` fixes how many (0: as the machine and the
-// size of the test suggest).
+// The takings' responses are read in runs, shared out among up to one thread
+// per core, each with a connection of its own; `runs` fixes how many runs
+// (0: one per 250 takings).
 ItemAnalysis analyseItems(Database& results, const QString& testName,
-                          TakingFilter filter = TakingFilter::All, int readers = 0);
+                          TakingFilter filter = TakingFilter::All, int runs = 0);
 
 // Scores counted in `bins` equal ranges of 0 to 100; 100 goes in the last.
 QList<int> scoreHistogram(const QList<double>& scores, int bins = 10);

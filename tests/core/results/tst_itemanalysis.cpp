@@ -267,9 +267,9 @@ private slots:
             QCOMPARE(figures[i].second, test::text(results::itemtexts::kNotEnoughTakings));
     }
 
-    // A large test is read on several connections at once, each with a run of
-    // takings; the figures must be the same however the takings are shared out.
-    void readersAgree_data() {
+    // A large test's takings are read in runs, shared out among threads with
+    // a connection each; the figures must be the same however they are cut.
+    void runsAgree_data() {
         QTest::addColumn<QString>("test");
         QTest::addColumn<TakingFilter>("filter");
         QTest::newRow("all takings") << "Quiz" << TakingFilter::All;
@@ -277,7 +277,7 @@ private slots:
         QTest::newRow("random sets") << "Mixed" << TakingFilter::All;
         QTest::newRow("large numbers, repeats") << "Renumbered" << TakingFilter::All;
     }
-    void readersAgree() {
+    void runsAgree() {
         QFETCH(QString, test);
         QFETCH(TakingFilter, filter);
         Fixture f;
@@ -301,8 +301,8 @@ private slots:
                 "VALUES ('s4', 'Renumbered', 1, 5000101, 'A', 'A', 'Y')"));
         }
         Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared, true);
-        const auto summary = [&](int readers) {
-            const results::ItemAnalysis a = results::analyseItems(db, test, filter, readers);
+        const auto summary = [&](int runs) {
+            const results::ItemAnalysis a = results::analyseItems(db, test, filter, runs);
             QStringList out;
             const auto exact = [](const Figure& fig) {
                 return fig.available() ? QString::number(*fig.value, 'g', 17) : fig.reason;
