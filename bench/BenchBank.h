@@ -29,6 +29,14 @@ inline QTemporaryDir& workDir() {
     return dir;
 }
 
+// A new results database `name` in the work folder, filled by `fill`.
+inline QString newResultsFile(const QString& name, void (*fill)(const QString& path)) {
+    const QString path = workDir().filePath(name);
+    createDatabaseFile(path, SchemaKind::Results);
+    fill(path);
+    return path;
+}
+
 // The template shell beside the benchmark banks.
 inline QString shell() {
     static const QString path = [] {

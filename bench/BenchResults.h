@@ -1,10 +1,9 @@
 #pragma once
 
+#include "BenchBank.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace tobrin::bench {
 
@@ -28,13 +27,7 @@ struct LargeResults {
     // The file, built the first time it is asked for and kept, in a folder
     // that lasts as long as the process.
     static const QString& path() {
-        static QTemporaryDir dir;
-        static const QString file = [] {
-            const QString p = dir.filePath(QStringLiteral("tbstudnt.sdb"));
-            createDatabaseFile(p, SchemaKind::Results);
-            fill(p);
-            return p;
-        }();
+        static const QString file = newResultsFile(QStringLiteral("tbstudnt.sdb"), &fill);
         return file;
     }
 

@@ -1,13 +1,12 @@
 // Item analysis under load: one test taken 10,000 times (1,000 students, ten
 // takings each) with 100 questions a taking, 1,000,000 responses in all, and
 // the whole analysis of it.
+#include "BenchBank.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "results/ItemAnalysis.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -82,13 +81,7 @@ void fill(const QString& file) {
 }
 
 const QString& largeTest() {
-    static QTemporaryDir dir;
-    static const QString file = [] {
-        const QString p = dir.filePath(QStringLiteral("tbstudnt.sdb"));
-        createDatabaseFile(p, SchemaKind::Results);
-        fill(p);
-        return p;
-    }();
+    static const QString file = bench::newResultsFile(QStringLiteral("items.sdb"), &fill);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "AnalyzeCommand.h"
 
+#include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -34,9 +35,7 @@ int runAnalyze(const QStringList& arguments) {
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("Also write the per-question table to OUT as CSV."),
                                  QStringLiteral("OUT"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Use DIR as the application directory."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir = dataDirOption();
     parser.addOptions({takings, csv, dataDir});
     parser.addPositionalArgument(QStringLiteral("analyze"), QStringLiteral("The job."));
     parser.addPositionalArgument(QStringLiteral("TEST"), QStringLiteral("The test name."));
@@ -52,12 +51,12 @@ int runAnalyze(const QStringList& arguments) {
     try {
         const QString test = args.at(1);
         if (test.isEmpty())
-            throw DbError(QStringLiteral("Please Select a Test"));
+            throw DbError(kSelectTest);
         // An existing file is never replaced, as with the exports.
         const QString csvPath =
             parser.isSet(csv) ? QFileInfo(parser.value(csv)).absoluteFilePath() : QString();
         if (!csvPath.isEmpty() && QFileInfo::exists(csvPath))
-            throw DbError(QStringLiteral("This file already exists, select another name"));
+            throw DbError(kFileExists);
         const AppPaths paths = AppPaths::standard(parser.value(dataDir));
         Database db = Database::open(paths.resultsDb(), DbKind::Shared, true);
         const results::ItemAnalysis a = results::analyseItems(db, test, *filter);

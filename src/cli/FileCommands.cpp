@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
 #include "fileutil/Backup.h"
@@ -176,9 +177,7 @@ int runFileCommand(const QStringList& arguments) {
     parser.setApplicationDescription(
         QStringLiteral("File jobs: import, export, backup, compact, copy-test."));
     parser.addHelpOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Use DIR as the application directory."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir = dataDirOption();
     const QCommandLineOption overwrite(
         QStringLiteral("overwrite"), QStringLiteral("backup, export: replace an existing target."));
     const QCommandLineOption format(

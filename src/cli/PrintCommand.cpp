@@ -2,6 +2,7 @@
 
 #include "authoring/QuestionSet.h"
 #include "authoring/SortOrders.h"
+#include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
 #include "data/PrefsRecord.h"
@@ -76,7 +77,8 @@ int runPrint(int argc, char* argv[]) {
         parser.addOption(o);
         return o;
     };
-    const auto dataDir = option("data-dir", "Use DIR as the application directory.", "DIR");
+    const QCommandLineOption dataDir = dataDirOption();
+    parser.addOption(dataDir);
     const auto test = option("test", "Print the test NAME instead of all questions.", "NAME");
     const auto order = option("order",
                               "Order of set 1: current (as a file opens), correct, type, date, "

@@ -1,5 +1,6 @@
 #include "ResultsCommands.h"
 
+#include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -18,9 +19,6 @@ const QLatin1String kStats("stats");
 const QLatin1String kExportTest("export-test");
 const QLatin1String kExportStudent("export-student");
 
-// The windows' own texts for the same refusals.
-const QLatin1String kSelectTest("Please Select a Test");
-const QLatin1String kFileExists("This file already exists, select another name");
 const QLatin1String kNoStudent("No student identification was given.");
 
 void printStats(Database& results, const QString& test, QTextStream& out) {
@@ -48,9 +46,7 @@ int runResults(const QStringList& arguments) {
     parser.addHelpOption();
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("Write CSV instead of tab-delimited text."));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Use DIR as the application directory."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir = dataDirOption();
     parser.addOptions({csv, dataDir});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job."));
     parser.process(arguments);

@@ -1,5 +1,6 @@
 #include "TakeCommand.h"
 
+#include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -159,9 +160,7 @@ int runTake(const QStringList& arguments) {
     const QCommandLineOption answersStdin(
         QStringLiteral("answers-stdin"),
         QStringLiteral("Then read further DBQ=VALUE answers, one a line, from standard input."));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Use DIR as the application directory."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir = dataDirOption();
     parser.addOptions({test, student, exam, answer, answersStdin, dataDir});
     parser.addPositionalArgument(QStringLiteral("take"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The question-bank file."));
