@@ -72,6 +72,9 @@ public:
     double lineHeightIn(const PageFont& font) override { return m_cache->lineHeight(font); }
     void paintPicture(const QImage& picture, double x, double y, double width,
                       double height) override;
+    // A document has begun painting and not been ended (with NextPage: the
+    // first output has been made).
+    bool isPainting() const { return m_painter.isActive(); }
 
 protected:
     void drawText(double x, double y, const QString& text) override;

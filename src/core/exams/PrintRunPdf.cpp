@@ -10,6 +10,30 @@
 
 namespace tobrin {
 
+namespace {
+
+std::unique_ptr<QSaveFile> openSaveFile(const QString& path) {
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("%1: %2").arg(path, file->errorString()));
+    return file;
+}
+
+std::unique_ptr<QPdfWriter> pdfWriter(QSaveFile& file, const QString& title) {
+    auto writer = std::make_unique<QPdfWriter>(&file);
+    writer->setCreator(QStringLiteral("Tobrin"));
+    writer->setTitle(title);
+    // Letter paper where the measurement system is the US one, A4 elsewhere;
+    // a quarter inch all round stands for a printer's unprintable edge.
+    const bool us = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    writer->setPageLayout(QPageLayout(QPageSize(us ? QPageSize::Letter : QPageSize::A4),
+                                      QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                      QPageLayout::Point));
+    return writer;
+}
+
+} // namespace
+
 struct PdfDocuments::Document {
     int set = 0;
     bool complete = false;
@@ -30,18 +54,8 @@ PageSurface& PdfDocuments::begin(int set) {
         throw DbError(QStringLiteral("No file was chosen for set %1.").arg(set));
     auto doc = std::make_unique<Document>();
     doc->set = set;
-    doc->file = std::make_unique<QSaveFile>(m_paths.at(set - 1));
-    if (!doc->file->open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("%1: %2").arg(m_paths.at(set - 1), doc->file->errorString()));
-    doc->writer = std::make_unique<QPdfWriter>(doc->file.get());
-    doc->writer->setCreator(QStringLiteral("Tobrin"));
-    doc->writer->setTitle(m_title);
-    // Letter paper where the measurement system is the US one, A4 elsewhere;
-    // a quarter inch all round stands for a printer's unprintable edge.
-    const bool us = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
-    doc->writer->setPageLayout(QPageLayout(QPageSize(us ? QPageSize::Letter : QPageSize::A4),
-                                           QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                                           QPageLayout::Point));
+    doc->file = openSaveFile(m_paths.at(set - 1));
+    doc->writer = pdfWriter(*doc->file, m_title);
     doc->surface = std::make_unique<PainterPageSurface>(*doc->writer, m_metrics);
     m_documents.push_back(std::move(doc));
     return *m_documents.back()->surface;
@@ -86,6 +100,65 @@ void PdfDocuments::discard() {
             doc->file->cancelWriting();
     }
     m_documents.clear();
+}
+
+// ---- One file for every set -------------------------------------------------------
+
+PdfFileDocuments::PdfFileDocuments(const QString& path, const QString& title)
+    : m_path(path), m_title(title) {}
+
+PdfFileDocuments::~PdfFileDocuments() {
+    discard();
+}
+
+PageSurface& PdfFileDocuments::begin(int) {
+    if (!m_surface) {
+        m_file = openSaveFile(m_path);
+        m_writer = pdfWriter(*m_file, m_title);
+        // One painting; each set that ends goes on from a new page.
+        m_surface =
+            std::make_unique<PainterPageSurface>(*m_writer, std::make_shared<PageMetricsCache>(),
+                                                 PainterPageSurface::DocumentEnd::NextPage);
+    }
+    return *m_surface;
+}
+
+void PdfFileDocuments::finish(int, bool complete) {
+    // A complete set has ended its document itself; one that stopped is ended
+    // here, so that the next set still begins on a page of its own.
+    if (complete || !m_surface)
+        return;
+    try {
+        m_surface->endDocument();
+    } catch (const DbError&) {
+        // The next set still begins a document of its own.
+    }
+}
+
+QString PdfFileDocuments::commit() {
+    if (!m_file)
+        return {};
+    const bool printed = m_surface && m_surface->isPainting();
+    m_surface.reset();
+    m_writer.reset();
+    if (!printed) {
+        discard();
+        return {};
+    }
+    const bool ok = m_file->commit();
+    const QString error = m_file->errorString();
+    m_file.reset();
+    if (!ok)
+        throw DbError(QStringLiteral("%1: %2").arg(m_path, error));
+    return m_path;
+}
+
+void PdfFileDocuments::discard() {
+    m_surface.reset();
+    m_writer.reset();
+    if (m_file)
+        m_file->cancelWriting();
+    m_file.reset();
 }
 
 } // namespace tobrin

@@ -40,4 +40,31 @@ private:
     std::vector<std::unique_ptr<Document>> m_documents;
 };
 
+// Every set of a run in one PDF file, as a printer writing to that file would
+// get them: each set begins on a new page and is numbered from page 1; a set
+// that stopped keeps the pages it laid out. The file is written under a
+// temporary name and appears under its own only at commit().
+class PdfFileDocuments final : public PrintDocuments {
+public:
+    PdfFileDocuments(const QString& path, const QString& title);
+    ~PdfFileDocuments() override;
+
+    PageSurface& begin(int set) override;
+    void finish(int set, bool complete) override;
+
+    // Puts the file in place and returns its path; a run that printed no page
+    // writes no file and returns nothing. Throws DbError with the system's
+    // text when the file cannot be written.
+    QString commit();
+    // Drops the file.
+    void discard();
+
+private:
+    QString m_path;
+    QString m_title;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<PainterPageSurface> m_surface;
+};
+
 } // namespace tobrin

@@ -19,6 +19,9 @@ public:
     struct PrintChoice {
         bool printToFile = false;
         QString outputFile; // set when printing to a file
+        // The file is the dialog's own PDF output ("Print to File (PDF)"),
+        // not a printer that writes its output to a file.
+        bool pdf = false;
         QString printerName;
         int copies = 1;
     };

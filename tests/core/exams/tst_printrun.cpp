@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tobrin;
@@ -35,6 +36,19 @@ struct Bank : test::AppFixture {
         set->refresh();
     }
 };
+
+// The number of pages of a PDF file, from its page tree.
+int pdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    if (!pdf.startsWith("%PDF-"))
+        return -1;
+    const auto m =
+        QRegularExpression(QStringLiteral("/Count (\\d+)")).match(QString::fromLatin1(pdf));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
 
 PrintRequest request(int sets) {
     PrintRequest r;
@@ -140,6 +154,51 @@ private slots:
         }
     }
 
+    // One file holds every set, each from a new page, as many pages as the
+    // sets take on their own; a cancelled run leaves no file.
+    void oneFileHoldsEverySet() {
+        Bank b;
+        b.set->database().write([&] {
+            for (int i = 4; i <= 12; ++i)
+                b.set->database().exec(
+                    QStringLiteral("INSERT INTO Question (DBQ, Question, Correct, SpaceAns, R1, "
+                                   "R2) VALUES (?, ?, 's', 4, ?, ?)"),
+                    {i, QStringLiteral("Question %1").arg(i), 100 - i, i});
+        });
+        b.set->refresh();
+        QuestionSetPrintHost host(*b.set, QString());
+        const auto fail = [](const QString& m) { QFAIL(qPrintable(m)); };
+
+        PdfDocuments perSet(printrun::pdfPaths(b.dirs.file(QStringLiteral("each.pdf")), 3),
+                            QStringLiteral("Unit 1"));
+        PrintRun(host, request(3), fail).printSets(perSet);
+        int expected = 0;
+        for (const QString& path : perSet.commit()) {
+            const int pages = pdfPages(path);
+            QVERIFY2(pages >= 2, qPrintable(path)); // nine questions with 4 inches each
+            expected += pages;
+        }
+
+        const QString path = b.dirs.file(QStringLiteral("all.pdf"));
+        PdfFileDocuments one(path, QStringLiteral("Unit 1"));
+        PrintRun(host, request(3), fail).printSets(one);
+        QVERIFY(!QFile::exists(path)); // not before it is complete
+        QCOMPARE(one.commit(), path);
+        QCOMPARE(pdfPages(path), expected);
+
+        const QString folder = b.dirs.file(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        PdfFileDocuments cancelled(folder + QStringLiteral("/unit.pdf"), QString());
+        PrintRun run(host, request(3), {});
+        run.setProgress([](int done, int total) {
+            if (done > total / 2)
+                throw PrintCancelled{};
+        });
+        QVERIFY_THROWS_EXCEPTION(PrintCancelled, run.printSets(cancelled));
+        cancelled.discard();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // Cancelled during set 2: no file of the run is left, and the order is back.
     void cancelledRunLeavesNoFile() {
         Bank b;
@@ -171,6 +230,11 @@ private slots:
         QCOMPARE(docs.commit(), QStringList());
         QCOMPARE(reports, QStringList{TestLayout::kNoQuestions});
         QVERIFY(!QFile::exists(f.dirs.file(QStringLiteral("empty.pdf"))));
+
+        PdfFileDocuments one(f.dirs.file(QStringLiteral("one.pdf")), QString());
+        PrintRun(host, request(2), [](const QString&) {}).printSets(one);
+        QCOMPARE(one.commit(), QString());
+        QVERIFY(!QFile::exists(f.dirs.file(QStringLiteral("one.pdf"))));
     }
 };
 
