@@ -1,8 +1,8 @@
 #include "PrintCommand.h"
 
+#include "CliCommon.h"
 #include "authoring/QuestionSet.h"
 #include "authoring/SortOrders.h"
-#include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
 #include "data/PrefsRecord.h"
@@ -207,7 +207,10 @@ int runPrint(int argc, char* argv[]) {
             err << message << Qt::endl;
         });
 
+        // The output never replaces the program's own files or the bank printed.
+        const QStringList own = testtext::ownFiles(paths) << args.at(1);
         if (parser.isSet(text)) {
+            testtext::checkReplaceable(parser.value(text), own, parser.value(text));
             const std::optional<QByteArray> bytes = run.textFile();
             // With no questions the file is still made, empty, as the window does.
             testtext::write(parser.value(text), bytes.value_or(QByteArray()));
@@ -217,7 +220,10 @@ int runPrint(int argc, char* argv[]) {
             return failures ? 1 : 0;
         }
 
-        PdfDocuments documents(printrun::pdfPaths(parser.value(pdf), request.sets), h.title);
+        const QStringList pdfPaths = printrun::pdfPaths(parser.value(pdf), request.sets);
+        for (const QString& path : pdfPaths)
+            testtext::refuseOwnFile(path, own, path);
+        PdfDocuments documents(pdfPaths, h.title);
         run.printSets(documents);
         for (const QString& path : documents.commit())
             out << testtext::kFileCreated << path << Qt::endl;

@@ -158,6 +158,7 @@ std::optional<UserInteraction::PrintChoice> QtInteraction::print(const QString& 
     PrintChoice choice;
     choice.outputFile = printer.outputFileName();
     choice.printToFile = !choice.outputFile.isEmpty();
+    choice.pdf = choice.printToFile && printer.outputFormat() == QPrinter::PdfFormat;
     choice.printerName = printer.printerName();
     choice.copies = printer.copyCount();
     return choice;

@@ -10,6 +10,7 @@
 #include "exams/PageSurfacePainter.h"
 #include "exams/PrintRunPdf.h"
 #include "exams/TestTextFile.h"
+#include "fileutil/FileJobs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -248,11 +249,13 @@ void Prtform::buildControls() {
     cmdPrint = button("cmdPrint", "Print  &Test");
     cmdPreview = button("cmdPreview", "Print Pre&view");
     cmdPdf = button("cmdPdf", "Save as P&DF...");
+    cmdText = button("cmdText", "Save as Te&xt File...");
     cmdManTest = button("cmdManTest", "&Test Management Options");
     cmdExit = button("cmdExit", "&Close");
     connect(cmdPrint, &QPushButton::clicked, this, &Prtform::printCommand);
     connect(cmdPreview, &QPushButton::clicked, this, &Prtform::previewCommand);
     connect(cmdPdf, &QPushButton::clicked, this, &Prtform::pdfCommand);
+    connect(cmdText, &QPushButton::clicked, this, &Prtform::textCommand);
     connect(cmdExit, &QPushButton::clicked, this, &Prtform::closeWindow);
     connect(cmdManTest, &QPushButton::clicked, this,
             [this] { m_main.notAvailable(QStringLiteral("Test management")); });
@@ -279,6 +282,7 @@ void Prtform::buildControls() {
     buttons->addWidget(cmdPrint);
     buttons->addWidget(cmdPreview);
     buttons->addWidget(cmdPdf);
+    buttons->addWidget(cmdText);
     buttons->addStretch();
     buttons->addWidget(cmdManTest);
     buttons->addWidget(cmdExit);
@@ -305,6 +309,7 @@ void Prtform::buildMenus() {
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuPreview = action(mnuFile, "mnuPreview", "Print Pre&view");
     mnuPdf = action(mnuFile, "mnuPdf", "Save as P&DF...");
+    mnuText = action(mnuFile, "mnuText", "Save as Te&xt File...");
     mnuFile->addSeparator();
     mnuCloseWindow = action(mnuFile, "mnuCloseWindow", "&Close Window");
     mnuOptions = new QMenu(QStringLiteral("&Options"), this);
@@ -316,6 +321,7 @@ void Prtform::buildMenus() {
 
     connect(mnuPreview, &QAction::triggered, this, &Prtform::previewCommand);
     connect(mnuPdf, &QAction::triggered, this, &Prtform::pdfCommand);
+    connect(mnuText, &QAction::triggered, this, &Prtform::textCommand);
     connect(mnuCloseWindow, &QAction::triggered, this, &Prtform::closeWindow);
     connect(mnuPreferences, &QAction::triggered, this, &Prtform::preferencesCommand);
     connect(mnuContents, &QAction::triggered, this, &Prtform::helpCommand);
@@ -458,6 +464,14 @@ void Prtform::runFailed(const QString& message) {
     m_ui.error(message + latin(printrun::kRunSuffix));
 }
 
+void Prtform::runFailed(const DbError& e) {
+    // A name or file the user chose that is refused is said as it is.
+    if (dynamic_cast<const fileutil::Refused*>(&e))
+        m_ui.inform(e.message());
+    else
+        runFailed(e.message());
+}
+
 bool Prtform::editorSaved() {
     FrmEdit* ed = m_main.editor();
     if (!ed || !ed->hasQuestionSet()) {
@@ -495,14 +509,31 @@ void Prtform::printCommand() {
         const auto choice = m_ui.print(latin(printrun::kDialogTitle));
         if (!choice)
             throw DbError(latin(printrun::kCancelled));
-        if (choice->printToFile) {
+        // A printer that writes to a file gets the test text file; the
+        // dialog's own PDF output is printed like paper, into that file.
+        if (choice->printToFile && !choice->pdf) {
             writeTextFile(*newRun(req));
             return;
         }
+        if (choice->pdf)
+            testtext::refuseOwnFile(choice->outputFile,
+                                    testtext::ownFiles(m_state.paths) << m_state.currentFile,
+                                    choice->outputFile);
         req.font = chooseFont();
         busy.show();
         const auto run = newRun(req);
         const auto progress = watch(*run);
+        if (choice->pdf) {
+            PdfFileDocuments documents(choice->outputFile, req.heading.title);
+            try {
+                run->printSets(documents);
+            } catch (const PrintCancelled&) {
+                documents.discard();
+                return;
+            }
+            documents.commit();
+            return;
+        }
         if (m_paperDocuments) {
             run->printSets(*m_paperDocuments);
             return;
@@ -518,25 +549,40 @@ void Prtform::printCommand() {
         // The order is back; the sets printed before the cancel stay printed.
     } catch (const DbError& e) {
         busy.restore();
-        runFailed(e.message());
+        runFailed(e);
+    }
+}
+
+void Prtform::textCommand() {
+    if (!editorSaved())
+        return;
+    try {
+        writeTextFile(*newRun(request()));
+    } catch (const DbError& e) {
+        runFailed(e);
     }
 }
 
 void Prtform::writeTextFile(PrintRun& run) {
     const auto name = m_ui.input(latin(testtext::kNamePrompt));
     if (!name)
-        throw DbError(latin(testtext::kNoName));
-    const QString path = testtext::pathInAppDirectory(m_state.paths.dataDir, *name);
+        throw fileutil::Refused(latin(testtext::kNoName));
+    const testtext::OutputFile out =
+        testtext::outputFile(m_state.paths, *name, {m_state.currentFile});
+    if (out.exists &&
+        m_ui.message(latin(testtext::kReplace).arg(*name), UserInteraction::Buttons::YesNo,
+                     UserInteraction::Icon::Question) != UserInteraction::Answer::Yes)
+        return;
     std::optional<QByteArray> bytes;
     {
         BusyCursor busy;
         bytes = run.textFile();
         // The file is made even for a test without questions; it then stays empty.
-        testtext::write(path, bytes.value_or(QByteArray()));
+        testtext::write(out.path, bytes.value_or(QByteArray()));
     }
     if (!bytes)
         return;
-    m_ui.inform(latin(testtext::kFileCreated) + path);
+    m_ui.inform(latin(testtext::kFileCreated) + out.path);
     m_host->moveFirst();
 }
 

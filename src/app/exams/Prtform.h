@@ -20,6 +20,7 @@ class QRadioButton;
 
 namespace tobrin {
 
+class DbError;
 class Mditb;
 
 // The print-test window: an inner window of the main window that prints the
@@ -52,6 +53,8 @@ public:
     void previewCommand();
     // "Save as P&DF...": the same run into PDF files, one per set.
     void pdfCommand();
+    // "Save as Te&xt File...": the test text file, as printing to a file writes it.
+    void textCommand();
     // "&Preferences": the print preferences window; afterwards the instructor
     // and the special instructions are read again.
     void preferencesCommand();
@@ -83,6 +86,7 @@ public:
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdPreview = nullptr;
     QPushButton* cmdPdf = nullptr;
+    QPushButton* cmdText = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdManTest = nullptr;
     QLabel* lblsort = nullptr;
@@ -90,6 +94,7 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuPreview = nullptr;
     QAction* mnuPdf = nullptr;
+    QAction* mnuText = nullptr;
     QAction* mnuCloseWindow = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuPreferences = nullptr;
@@ -122,6 +127,8 @@ private:
     // the run at the next page. The progress window lives as long as the result.
     std::unique_ptr<QProgressDialog> watch(PrintRun& run);
     void runFailed(const QString& message);
+    // A refusal (fileutil::Refused) alone; any other failure as above.
+    void runFailed(const DbError& e);
     void report(const QString& message);
     // Saves an edit pending in the editor, so that the run prints what it shows.
     bool editorSaved();

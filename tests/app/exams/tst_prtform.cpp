@@ -105,6 +105,9 @@ private slots:
     void cancelledDialogsPrintNothing_data();
     void cancelledDialogsPrintNothing();
     void textFileAsTheCommandLineWritesIt();
+    void textFileNameIsChecked_data();
+    void textFileNameIsChecked();
+    void pdfPrinterGetsThePdf();
     void pdfAndPreviewPerSet();
 };
 
@@ -321,8 +324,7 @@ void TestPrtform::textFileAsTheCommandLineWritesIt() {
     // A name that leaves the application directory is refused.
     f.ui.choosePrint(toFile).type(QStringLiteral("../unit1.txt"));
     p->cmdPrint->click();
-    QCOMPARE(f.ui.messages(), QStringList{text(testtext::kNotPlainName).arg("../unit1.txt") +
-                                          text(printrun::kRunSuffix)});
+    QCOMPARE(f.ui.messages(), QStringList{text(testtext::kNotPlainName).arg("../unit1.txt")});
     QVERIFY(!QFile::exists(f.dirs.file(QStringLiteral("unit1.txt"))));
 
     f.ui.calls.clear();
@@ -354,16 +356,143 @@ void TestPrtform::textFileAsTheCommandLineWritesIt() {
     QVERIFY(fromCli.open(QIODevice::ReadOnly));
     QCOMPARE(fromCli.readAll(), bytes);
 
-    // The command line's own errors: an unknown test, a foreign file, an unwritable path.
-    const QList<QStringList> wrong = {{"print", f.bank, "--test", "No Such Test", "--text", cliOut},
-                                      {"print", f.dirs.paths.prefsRecord(), "--text", cliOut},
-                                      {"print", f.bank, "--pdf", "/proc/none/out.pdf"}};
+    // The command line's own errors: an unknown test, a foreign file, an unwritable path,
+    // one of the program's own files as the output.
+    QFile results(f.dirs.paths.resultsDb());
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const QByteArray resultsBefore = results.readAll();
+    results.close();
+    const QList<QStringList> wrong = {
+        {"print", f.bank, "--test", "No Such Test", "--text", cliOut},
+        {"print", f.dirs.paths.prefsRecord(), "--text", cliOut},
+        {"print", f.bank, "--pdf", "/proc/none/out.pdf"},
+        {"print", f.bank, "--data-dir", f.dirs.paths.dataDir, "--text", f.dirs.paths.resultsDb()}};
     for (const QStringList& args : wrong) {
         cli.start(QStringLiteral(TOBRIN_CLI), args);
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 1);
         QVERIFY(!cli.readAllStandardError().trimmed().isEmpty());
     }
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    QCOMPARE(results.readAll(), resultsBefore);
+}
+
+// The name typed for the text file: the program's own files are refused, an
+// existing text file is replaced only after Yes; the others stay as they were.
+void TestPrtform::textFileNameIsChecked_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // to the question about replacing; -1: not asked
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("written");   // notes.txt holds the test afterwards
+    QTest::addColumn<bool>("byCommand"); // "Save as Text File..." instead of the print dialog
+    const int yes = static_cast<int>(UserInteraction::Answer::Yes);
+    const int no = static_cast<int>(UserInteraction::Answer::No);
+    const QString notText = text(testtext::kNotTextName) + text(testtext::kTypeAnother);
+    const QString own = text(testtext::kOwnFile) + text(testtext::kTypeAnother);
+    QTest::newRow("results database") << "tbstudnt.sdb" << -1 << notText << false << false;
+    QTest::newRow("preferences") << "tbopt.dat" << -1 << notText << false << false;
+    QTest::newRow("word list") << "personal-words" << -1 << own << false << false;
+    QTest::newRow("word list, by command") << "personal-words.txt" << -1 << own << false << true;
+    QTest::newRow("existing, No") << "notes.txt" << no << QString() << false << false;
+    QTest::newRow("existing, Yes") << "notes" << yes << QString() << true << false;
+    QTest::newRow("existing, Yes, by command") << "notes" << yes << QString() << true << true;
+}
+
+void TestPrtform::textFileNameIsChecked() {
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, refusal);
+    QFETCH(bool, written);
+    QFETCH(bool, byCommand);
+    Fixture f;
+    const QString notes = f.dirs.paths.dataDir + QStringLiteral("/notes.txt");
+    const QString words = f.dirs.paths.dataDir + QStringLiteral("/personal-words.txt");
+    for (const QString& path : {notes, words}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    const QStringList kept = {f.dirs.paths.resultsDb(),
+                              f.dirs.paths.fileOptionsDb(),
+                              f.dirs.paths.templateShell(),
+                              f.dirs.paths.prefsRecord(),
+                              words,
+                              f.bank};
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QList<QByteArray> before;
+    for (const QString& path : kept)
+        before << bytes(path);
+
+    Prtform* p = f.openPrintTest();
+    UserInteraction::PrintChoice toFile;
+    toFile.printToFile = true;
+    toFile.outputFile = f.dirs.file(QStringLiteral("printer-output"));
+    if (!byCommand)
+        f.ui.choosePrint(toFile);
+    f.ui.type(typed);
+    if (answer >= 0)
+        f.ui.answer(static_cast<UserInteraction::Answer>(answer));
+    (byCommand ? p->cmdText : p->cmdPrint)->click();
+
+    QStringList expected;
+    if (!refusal.isEmpty())
+        expected << refusal.arg(typed);
+    if (answer >= 0)
+        expected << text(testtext::kReplace).arg(typed);
+    if (written)
+        expected << text(testtext::kFileCreated) + notes;
+    QCOMPARE(f.ui.messages(), expected);
+    QCOMPARE(f.ui.pending(), 0);
+    QCOMPARE(bytes(notes).startsWith("All Questions\n\n"), written);
+    if (!written)
+        QCOMPARE(bytes(notes), QByteArray("kept\n"));
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        QVERIFY2(bytes(kept[i]) == before[i], qPrintable(kept[i]));
+    QVERIFY(!QFile::exists(toFile.outputFile));
+}
+
+// The print dialog's own PDF output gets the test as PDF, every set in the
+// one file chosen there, each on pages of its own; no name is asked and no
+// text file is written.
+void TestPrtform::pdfPrinterGetsThePdf() {
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    p->optSets[2]->click();
+    const QStringList filesBefore = QDir(f.dirs.paths.dataDir).entryList(QDir::Files);
+    UserInteraction::PrintChoice pdf;
+    pdf.printToFile = true;
+    pdf.pdf = true;
+    pdf.outputFile = f.dirs.file(QStringLiteral("chosen in dialog.pdf"));
+    f.ui.choosePrint(pdf).chooseFont({QStringLiteral("Liberation Serif"), 12});
+    p->cmdPrint->click();
+
+    QCOMPARE(f.ui.unscripted, QStringList());
+    QCOMPARE(f.ui.messages(), QStringList());
+    for (const auto& call : f.ui.calls)
+        QVERIFY(call.kind != test::ScriptedInteraction::Kind::Input);
+    QFile file(pdf.outputFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY(bytes.contains("/Count 3")); // three sets of three short questions: a page each
+    QCOMPARE(QDir(f.dirs.paths.dataDir).entryList(QDir::Files), filesBefore);
+    QCOMPARE(f.state.sortClause, QString());
+
+    // Nor does the PDF output replace one of the program's own files.
+    QFile results(f.dirs.paths.resultsDb());
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const QByteArray resultsBefore = results.readAll();
+    results.close();
+    f.ui.calls.clear();
+    pdf.outputFile = f.dirs.paths.resultsDb();
+    f.ui.choosePrint(pdf);
+    p->cmdPrint->click();
+    QCOMPARE(f.ui.messages(), QStringList{text(testtext::kOwnFile).arg(pdf.outputFile)});
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    QCOMPARE(results.readAll(), resultsBefore);
 }
 
 void TestPrtform::pdfAndPreviewPerSet() {
