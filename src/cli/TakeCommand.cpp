@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 namespace tobrin::cli {
 
@@ -91,11 +92,36 @@ QString selectTest(ProgramState& state, const QString& file, const QString& test
 
 class Recorder {
 public:
-    Recorder(Taking& taking, QTextStream& out) : m_taking(taking), m_out(out) {}
+    // With `hideResults` (the file's options hide the score) the printed rows
+    // leave out whether each answer was right.
+    Recorder(Taking& taking, QTextStream& out, bool hideResults)
+        : m_taking(taking), m_out(out), m_hideResults(hideResults) {}
+
+    // Refuses an answer to a question that is not in the set, or whose value
+    // does not fit its question. Writes nothing.
+    void check(const GivenAnswer& a) { located(a); }
 
     // Finds the question, checks that the value fits it, records it and prints
     // the committed row.
     void record(const GivenAnswer& a) {
+        const auto [index, letter] = located(a);
+        m_taking.show(index);
+        const ResponseRow row = letter ? m_taking.answerChoice(*letter)
+                                       // Only automatically graded answers are asked about control
+                                       // characters; they are graded as typed on one line.
+                                       : (m_taking.storeShortAnswer(a.value, [] { return true; }),
+                                          m_taking.current().response);
+        m_answered.insert(index);
+        m_out << "answer DBQ=" << a.dbq << " Response=" << row.response;
+        if (!m_hideResults)
+            m_out << " IsRight=" << row.isRight;
+        m_out << Qt::endl; // flushes
+    }
+
+private:
+    // The sequence entry the answer goes to, and the letter of a choice answer
+    // (nothing for a typed one).
+    std::pair<int, std::optional<QString>> located(const GivenAnswer& a) {
         const int index = indexOf(a.dbq);
         const TestQuestion q = m_taking.questionAt(index);
         const std::optional<QString> letter = choiceLetter(q, a.value);
@@ -105,19 +131,9 @@ public:
                 QStringLiteral("\"%1\" is not an answer to question %2.").arg(a.value).arg(a.dbq)};
         if (typed && (a.value.isEmpty() || a.value == QLatin1String(" ")))
             throw Refusal{QStringLiteral("The answer to question %1 is empty.").arg(a.dbq)};
-
-        m_taking.show(index);
-        const ResponseRow row = letter ? m_taking.answerChoice(*letter)
-                                       // Only automatically graded answers are asked about control
-                                       // characters; they are graded as typed on one line.
-                                       : (m_taking.storeShortAnswer(a.value, [] { return true; }),
-                                          m_taking.current().response);
-        m_answered.insert(index);
-        m_out << "answer DBQ=" << a.dbq << " Response=" << row.response
-              << " IsRight=" << row.isRight << Qt::endl; // flushes
+        return {index, letter};
     }
 
-private:
     // The first sequence entry with that DBQ not answered yet by this command
     // (under code "e" a question may occur once per test), else the first one.
     int indexOf(qint64 dbq) const {
@@ -137,6 +153,7 @@ private:
 
     Taking& m_taking;
     QTextStream& m_out;
+    bool m_hideResults = false;
     QSet<int> m_answered;
 };
 
@@ -185,10 +202,23 @@ int runTake(const QStringList& arguments) {
         for (const QString& a : parser.values(answer))
             given << parseAnswer(a);
 
-        Taking taking(state, entry, id);
+        // The answers given as options are checked against the question set
+        // before the history row is written: a refused one leaves nothing.
+        const auto checkGiven = [&](Taking& opening) {
+            if (!opening.hasSet())
+                return; // refused below, as the window shows it
+            Recorder checker(opening, out, state.hideScore);
+            for (const GivenAnswer& a : given)
+                checker.check(a);
+        };
+        Taking taking(state, entry, id, clockSeededSource(), ResultsStore::kDefaultPatience,
+                      checkGiven);
         if (!taking.hasSet())
             throw Refusal{taking.setFailure()};
-        Recorder recorder(taking, out);
+        // The first question is shown, and so has its response row, whether
+        // or not it is answered.
+        taking.show(1);
+        Recorder recorder(taking, out, state.hideScore);
         for (const GivenAnswer& a : given)
             recorder.record(a);
         if (parser.isSet(answersStdin)) {
@@ -205,9 +235,11 @@ int runTake(const QStringList& arguments) {
         }
 
         const FinishResult result = taking.finish();
-        out << "Score = " << scoreText(result.score)
-            << "  Total Number of Questions = " << result.nbrQuest
-            << "  Number of Correct Answers = " << result.nbrCorrect << Qt::endl;
+        // The file's options may hide the score, as the test window does.
+        if (!state.hideScore)
+            out << "Score = " << scoreText(result.score)
+                << "  Total Number of Questions = " << result.nbrQuest
+                << "  Number of Correct Answers = " << result.nbrCorrect << Qt::endl;
         return 0;
     } catch (const Refusal& r) {
         err << r.message << Qt::endl;

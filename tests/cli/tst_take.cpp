@@ -1,8 +1,10 @@
-// tobrin-cli take: a whole taking from the command line, its refusals, and
-// answers that survive the process being killed.
+// tobrin-cli take: a whole taking from the command line, its refusals (which
+// leave nothing behind), the first question's row, a hidden score, and answers
+// that survive the process being killed.
 #include "data/Database.h"
 #include "support/AppFixture.h"
 #include "support/TestingData.h"
+#include "testing/FileOptions.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -102,6 +104,59 @@ private slots:
         const Run r = run(f.args(args));
         QCOMPARE(r.code, 1);
         QTEST(r.err, "message");
+        // Refused before the taking was opened: no history row, no response.
+        Database db = f.results();
+        QCOMPARE(db.scalar("SELECT count(*) FROM test").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT count(*) FROM response").toInt(), 0);
+    }
+
+    // As in the test window, the first question shown has its row even when it
+    // is never answered.
+    void firstQuestionHasItsRowWithoutAnAnswer_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("no answers") << QStringList{} << QStringList{"1|"};
+        QTest::newRow("another question answered")
+            << QStringList{"--answer", "5=C"} << QStringList{"1|", "5|C"};
+    }
+
+    void firstQuestionHasItsRowWithoutAnAnswer() {
+        QFETCH(QStringList, answers);
+        Fixture f;
+        const Run r = run(f.args(QStringList{"--test", "Unit 1", "--student", "js"} + answers));
+        QCOMPARE(r.code, 0);
+        Database db = f.results();
+        QSqlQuery q = db.exec("SELECT DBQ, Response FROM response ORDER BY rowid");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + "|" + q.value(1).toString();
+        QTEST(rows, "rows");
+    }
+
+    // The file's options hide the score: neither the score nor whether each
+    // answer was right is printed; the taking is recorded and scored all the same.
+    void hiddenScoreIsNotPrinted() {
+        Fixture f;
+        {
+            Database fopt = Database::open(f.state.paths.fileOptionsDb(), DbKind::Shared);
+            testing::addFileOptions(fopt, f.bank);
+            testing::FileOptsRow row;
+            row.fName = f.bank;
+            row.sScore = true;
+            row.ranOpt = QStringLiteral("n");
+            testing::saveFileOptions(fopt, row);
+        }
+        const Run r = run(f.args(
+            {"--test", "Unit 1", "--student", "js", "--answer", "1=B", "--answer", "2=False"}));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, (QStringList{"answer DBQ=1 Response=B", "answer DBQ=2 Response=B"}));
+        Database db = f.results();
+        QSqlQuery q = db.exec("SELECT nbrquest, nbrcorrect, score FROM test");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 8);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toDouble(), 12.5);
     }
 
     void foreignAndReservedFilesAreRefused() {
@@ -151,6 +206,10 @@ private slots:
         while (q.next())
             stored << QStringLiteral("answer DBQ=%1 Response=%2 IsRight=%3")
                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        // The first question's row was written when it was shown, before the
+        // others: compare without regard to order.
+        stored.sort();
+        printed.sort();
         QCOMPARE(stored, printed);
         // The taking was never finished.
         QVERIFY(db.scalar("SELECT nbrquest FROM test").isNull());

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,7 +82,7 @@ Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString&
                UserInteraction& ui, QWidget* parent, testing::UniformSource draw,
                std::chrono::milliseconds patience, testing::PracticeClock clock)
     : QDialog(parent), m_state(state), m_ui(ui),
-      m_practice(testing::PracticeSettings::from(state), std::move(clock)) {
+      m_practice(testing::PracticeSettings::from(state), clock), m_typed(std::move(clock)) {
     setObjectName(QStringLiteral("iatest"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -113,6 +114,8 @@ QWidget* Iatest::buildMultiPanel() {
         grid->addWidget(optCorr[i], i, 0, Qt::AlignTop);
         grid->addWidget(txtChoice[i], i, 1);
         connect(optCorr[i], &QRadioButton::clicked, this, [this, i] { answered(optCorr[i]); });
+        // A click on the answer's text chooses it as a click on its letter does.
+        txtChoice[i]->viewport()->installEventFilter(this);
     }
     grid->setColumnStretch(1, 1);
     return pMulti;
@@ -148,6 +151,7 @@ QWidget* Iatest::buildShortAnswerPanel() {
     // Enter types a line break (the grading asks about it); Tab moves on.
     txtAns->setTabChangesFocus(true);
     label->setBuddy(txtAns);
+    connect(txtAns, &QPlainTextEdit::textChanged, this, &Iatest::answerTyped);
     col->addWidget(label);
     col->addWidget(txtAns, 1);
     return pSAE;
@@ -222,6 +226,10 @@ void Iatest::buildControls() {
     m_clockTimer->setObjectName(QStringLiteral("tmrClock"));
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &Iatest::clockTick);
+    m_typingTimer = new QTimer(this);
+    m_typingTimer->setObjectName(QStringLiteral("tmrTyping"));
+    m_typingTimer->setSingleShot(true);
+    connect(m_typingTimer, &QTimer::timeout, this, &Iatest::typingPaused);
     connect(cmdInfo, &QPushButton::clicked, this, &Iatest::showHint);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdInfo, txtNotes, txtCorrect, imgLight[0],
                                                       imgLight[1], lblTime})
@@ -352,11 +360,28 @@ void Iatest::setNavigation(bool byList) {
     cmdNext->setVisible(!byList);
 }
 
-void Iatest::clearChoices() {
-    for (QButtonGroup* group : {m_corrGroup, m_tfGroup}) {
+void Iatest::showStoredChoice() {
+    // The options never check themselves (AnswerOption), and an exclusive group
+    // unchecks the previous option through that same step: so every option is
+    // set here, and exactly the stored answer shows as marked.
+    int corr = -1;
+    int truth = -1;
+    if (m_taking && m_taking->hasCurrent()) {
+        const testing::ShownQuestion& shown = m_taking->current();
+        const QString& response = shown.response.response;
+        if (shown.question.isType("mc")) {
+            for (int i = 0; i < 5; ++i) {
+                if (response.compare(QLatin1String(kLetters[i]), Qt::CaseInsensitive) == 0)
+                    corr = i;
+            }
+        } else if (shown.question.isType("tf")) {
+            truth = response == QLatin1String("A") ? 0 : response == QLatin1String("B") ? 1 : -1;
+        }
+    }
+    for (auto [group, checked] : {std::pair{m_corrGroup, corr}, std::pair{m_tfGroup, truth}}) {
         group->setExclusive(false);
         for (QAbstractButton* b : group->buttons())
-            b->setChecked(false);
+            b->setChecked(group->id(b) == checked);
         group->setExclusive(true);
     }
 }
@@ -388,18 +413,13 @@ void Iatest::showQuestion(int index) {
     pTF->setVisible(truth);
     pSAE->setVisible(shortAnswer);
 
-    clearChoices();
-    const QString response = shown->response.response;
-    if (multi) {
-        for (int i = 0; i < 5; ++i)
-            optCorr[i]->setChecked(
-                response.compare(QLatin1String(kLetters[i]), Qt::CaseInsensitive) == 0);
-    } else if (truth) {
-        optTF[0]->setChecked(response == QLatin1String("A"));
-        optTF[1]->setChecked(response == QLatin1String("B"));
-    } else if (shortAnswer && !shown->response.answer.isNull()) {
+    showStoredChoice();
+    if (shortAnswer && !shown->response.answer.isNull()) {
         txtAns->setPlainText(shown->response.answer.toString());
+        txtAns->moveCursor(QTextCursor::End); // typing goes on where the answer ends
     }
+    m_typingTimer->stop();
+    m_typed.forget();
     showPicture(q.picName.toString());
 
     m_busy = false;
@@ -434,21 +454,48 @@ void Iatest::showPicture(const QString& path) {
 void Iatest::leaveShortAnswer() {
     if (!m_taking || !m_taking->hasCurrent())
         return;
-    const auto grade = m_taking->storeShortAnswer(txtAns->toPlainText(), [this] {
+    m_typingTimer->stop();
+    const QString typed = txtAns->toPlainText();
+    // On failure the box keeps what was typed and the student stays on it.
+    const auto grade = m_taking->storeShortAnswer(typed, [this] {
         return m_ui.message(QString::fromLatin1(testing::kControlCharQuestion),
                             UserInteraction::Buttons::YesNo,
                             UserInteraction::Icon::Question) == UserInteraction::Answer::Yes;
     });
-    if (grade && grade->answer != txtAns->toPlainText())
+    if (grade && grade->answer != typed) {
+        m_busy = true; // the graded text is not typing
         txtAns->setPlainText(grade->answer);
+        m_busy = false;
+    }
+    m_typed.forget();
+}
+
+void Iatest::answerTyped() {
+    if (m_busy || !m_taking || !m_taking->hasCurrent())
+        return;
+    m_typed.edited(txtAns->toPlainText());
+    m_typingTimer->start(m_typed.untilDue());
+}
+
+void Iatest::typingPaused() {
+    m_typingTimer->stop();
+    if (m_busy || !m_taking)
+        return;
+    // A failure stays quiet here; leaving the question stores the text again
+    // and reports it.
+    m_typed.saveIfDue(*m_taking);
+    const std::chrono::milliseconds left = m_typed.untilDue();
+    if (left > std::chrono::milliseconds(0))
+        m_typingTimer->start(left);
 }
 
 void Iatest::moveTo(int index, bool reportRcount) {
     try {
         leaveShortAnswer();
-    } catch (const DbError&) {
-        // Leaving a question never stops the move; the answer stays in the box
-        // and Finish stores it again.
+    } catch (const DbError& e) {
+        // The typed answer was not stored: stay on the question, text in the box.
+        m_ui.error(e.message());
+        return;
     }
     try {
         showQuestion(index);
@@ -497,11 +544,12 @@ void Iatest::answered(QRadioButton* option) {
         BusyCursor busy;
         right = m_taking->answerChoice(letter).isRight == QLatin1String("Y");
     } catch (const DbError& e) {
-        // Not recorded: the stored answer stays on the screen.
+        // Not recorded: the stored answer stays the one marked.
+        showStoredChoice();
         m_ui.error(e.message());
         return;
     }
-    option->setChecked(true);
+    showStoredChoice();
     practiceAfterAnswer(right);
     if (m_autoAdvance)
         nextQuestion();
@@ -514,6 +562,12 @@ void Iatest::finish() {
     }
     try {
         leaveShortAnswer();
+    } catch (const DbError& e) {
+        // The last typed answer is not stored: the test is not over.
+        m_ui.error(e.message());
+        return;
+    }
+    try {
         const int n = m_taking->setSize();
         if (m_ui.message(QString::fromLatin1(testing::kFinishQuestion),
                          UserInteraction::Buttons::YesNo,
@@ -538,6 +592,7 @@ void Iatest::finish() {
 
 void Iatest::closeTaking(int result) {
     m_clockTimer->stop();
+    m_typingTimer->stop();
     m_mayClose = true;
     done(result);
 }
@@ -610,6 +665,16 @@ void Iatest::showFullPicture() {
 }
 
 bool Iatest::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int i = 0; i < 5; ++i) {
+            // A drag that selects text to read it is not a choice.
+            if (watched == txtChoice[i]->viewport() && !txtChoice[i]->textCursor().hasSelection()) {
+                optCorr[i]->setFocus(Qt::MouseFocusReason);
+                answered(optCorr[i]);
+            }
+        }
+    }
     if (watched == Image1) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             showFullPicture();

@@ -4,6 +4,7 @@
 #include "interaction/UserInteraction.h"
 #include "testing/PracticeFeedback.h"
 #include "testing/Taking.h"
+#include "testing/TypedAnswerSaver.h"
 
 #include <QDialog>
 
@@ -53,6 +54,8 @@ public:
     const testing::PracticeFeedback& practice() const { return m_practice; }
     // The one-second timer of the practice clock.
     QTimer* clockTimer() const { return m_clockTimer; }
+    // The timer that waits for a pause in typing an answer.
+    QTimer* typingTimer() const { return m_typingTimer; }
 
     // Controls; each one's objectName is its member name.
     QMenuBar* menuBar = nullptr;
@@ -97,6 +100,7 @@ public:
     void showFullPicture();         // double-click on the picture
     void showHint();                // "&Hint"
     void clockTick();               // a tick of the one-second timer
+    void typingPaused();            // the typing timer ran out: store the text so far
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -126,10 +130,15 @@ private:
     // Leaves the shown question (its short answer) and shows the one at `index`.
     void moveTo(int index, bool reportRcount);
     void showQuestion(int index);
+    // Grades and stores the typed answer of the question shown; throws
+    // DbError when it could not be stored (the text stays in the box).
     void leaveShortAnswer();
-    // Records the answer of a clicked option, then shows it as given.
+    // The student typed in the answer box.
+    void answerTyped();
+    // Records the answer of a clicked option, then shows the stored answer.
     void answered(QRadioButton* option);
-    void clearChoices();
+    // Marks exactly the option of the stored answer of the question shown.
+    void showStoredChoice();
     void showPicture(const QString& path);
     void closeTaking(int result);
 
@@ -138,6 +147,8 @@ private:
     std::optional<testing::Taking> m_taking;
     testing::PracticeFeedback m_practice;
     QTimer* m_clockTimer = nullptr;
+    testing::TypedAnswerSaver m_typed;
+    QTimer* m_typingTimer = nullptr;
     QButtonGroup* m_corrGroup = nullptr;
     QButtonGroup* m_tfGroup = nullptr;
     int m_index = 0;

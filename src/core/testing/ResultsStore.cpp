@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
+
 namespace tobrin::testing {
 
 namespace {
@@ -175,7 +177,7 @@ ResponseRow ResultsStore::addResponse(const TakingKey& key, qint64 dbq, int qnbr
     return row;
 }
 
-void ResultsStore::recordAnswer(qint64 rowid, const RecordedAnswer& a) {
+void ResultsStore::recordAnswer(qint64 rowid, const RecordedAnswer& a, Wait wait) {
     QString sql = QStringLiteral("UPDATE response SET Response = ?, OrigTest = ?");
     QVariantList params{a.response, a.origTest};
     if (a.answer) {
@@ -192,9 +194,21 @@ void ResultsStore::recordAnswer(qint64 rowid, const RecordedAnswer& a) {
     }
     sql += QStringLiteral(" WHERE rowid = ?");
     params << rowid;
-    write([&] {
+    const auto work = [&] {
         requireChanged(m_db.exec(sql, params), QStringLiteral("The answer's response row"));
-    });
+    };
+    if (wait == Wait::Patiently) {
+        write(work);
+        return;
+    }
+    // One attempt, waiting no longer than kBriefWait for the lock.
+    struct RestoreWait {
+        Database& db;
+        std::chrono::milliseconds usual = db.lockWaitLimit();
+        ~RestoreWait() { db.setLockWaitLimit(usual); }
+    } restore{m_db};
+    m_db.setLockWaitLimit(std::min(restore.usual, kBriefWait));
+    m_db.write(work);
 }
 
 int ResultsStore::countRight(const TakingKey& key) {

@@ -74,6 +74,7 @@ struct RecordedAnswer {
 class ResultsStore {
 public:
     static constexpr std::chrono::milliseconds kDefaultPatience{60000};
+    static constexpr std::chrono::milliseconds kBriefWait{250};
 
     explicit ResultsStore(const QString& path,
                           std::chrono::milliseconds patience = kDefaultPatience);
@@ -98,7 +99,11 @@ public:
     // Adds the row for a question shown for the first time and returns it.
     ResponseRow addResponse(const TakingKey& key, qint64 dbq, int qnbr, const QString& correct,
                             const std::optional<QString>& origTest, const QDateTime& shown);
-    void recordAnswer(qint64 rowid, const RecordedAnswer& answer);
+    // How long a write waits for a station that holds the file: with the
+    // store's whole patience, or briefly, for a save that is tried again later
+    // anyway and must not hold the student up while typing.
+    enum class Wait { Patiently, Briefly };
+    void recordAnswer(qint64 rowid, const RecordedAnswer& answer, Wait wait = Wait::Patiently);
     // The taking's response rows marked "Y".
     int countRight(const TakingKey& key);
 

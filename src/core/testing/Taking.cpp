@@ -8,7 +8,8 @@
 namespace tobrin::testing {
 
 Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
-               UniformSource draw, std::chrono::milliseconds patience)
+               UniformSource draw, std::chrono::milliseconds patience,
+               const BeforeOpening& beforeOpening)
     : m_mode(state.randomMode), m_file(state.currentFile),
       m_store(state.paths.resultsDb(), patience) {
     const std::optional<Student> student = m_store.findStudent(typedId);
@@ -26,8 +27,8 @@ Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString&
         state.testType == QLatin1String("p") ? QStringLiteral("Practice") : QStringLiteral("Exam");
     start.stuname = studentName(student->lastname, student->firstname, student->mi);
     start.started = QDateTime::currentDateTime();
-    m_key = TakingKey{typedId, name, m_store.openTaking(start)};
 
+    // The set is drawn before the history row is written; it only reads.
     try {
         m_bank.emplace(questionbank::open(m_file));
         m_set = buildTakingQuestions(*m_bank, m_mode, state.drawCount, selectedEntry, draw);
@@ -39,6 +40,10 @@ Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString&
         if (!m_setFailure.endsWith(suffix))
             m_setFailure += suffix; // the file itself could not be opened
     }
+    m_key = TakingKey{typedId, name, 0};
+    if (beforeOpening)
+        beforeOpening(*this);
+    m_key.testSeq = m_store.openTaking(start);
 }
 
 TestQuestion Taking::readQuestion(qint64 dbq) {
@@ -111,10 +116,14 @@ const ResponseRow& Taking::answerChoice(const QString& letter) {
     return row;
 }
 
+bool Taking::holdsTypedAnswer(const QString& box) const {
+    return hasCurrent() && m_shown.question.isType("sa") && !box.isEmpty() &&
+           box != QLatin1String(" ");
+}
+
 std::optional<ShortAnswerGrade>
 Taking::storeShortAnswer(const QString& box, const std::function<bool()>& removeControls) {
-    if (!hasCurrent() || !m_shown.question.isType("sa") || box.isEmpty() ||
-        box == QLatin1String(" "))
+    if (!holdsTypedAnswer(box))
         return std::nullopt;
     const ShortAnswerGrade grade = gradeShortAnswer(m_shown.question.reqComp, box, removeControls);
     RecordedAnswer a;
@@ -130,6 +139,21 @@ Taking::storeShortAnswer(const QString& box, const std::function<bool()>& remove
     if (grade.isRight)
         row.isRight = *grade.isRight;
     return grade;
+}
+
+bool Taking::storeTypedSoFar(const QString& box) {
+    if (!holdsTypedAnswer(box))
+        return false;
+    RecordedAnswer a;
+    a.response = QStringLiteral("T");
+    a.answer = box;
+    a.origTest = answeredOrigTest();
+    m_store.recordAnswer(m_shown.response.rowid, a, ResultsStore::Wait::Briefly);
+    ResponseRow& row = m_shown.response;
+    row.response = a.response;
+    row.answer = box;
+    row.origTest = a.origTest;
+    return true;
 }
 
 FinishResult Taking::finish() {

@@ -57,14 +57,19 @@ struct FinishResult {
 // database before the call that gives it returns.
 class Taking {
 public:
+    // Runs once the question set is built and before anything is written; what
+    // it throws ends the opening with no history row left behind.
+    using BeforeOpening = std::function<void(Taking&)>;
+
     // Opening: finds the student (throws DbError "Student Record not Found for
     // Student <id>" when there is none), settles the recorded test name (a
-    // default under "f" and "e" is also stored in the program state), numbers
-    // the taking and writes its history row, then builds the question set. A
+    // default under "f" and "e" is also stored in the program state), builds
+    // the question set, then numbers the taking and writes its history row. A
     // set that cannot be built leaves the taking open with setFailure() set.
     Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
            UniformSource draw = clockSeededSource(),
-           std::chrono::milliseconds patience = ResultsStore::kDefaultPatience);
+           std::chrono::milliseconds patience = ResultsStore::kDefaultPatience,
+           const BeforeOpening& beforeOpening = {});
 
     const QString& recordedTestName() const { return m_key.testName; }
     int takingNumber() const { return m_key.testSeq; }
@@ -95,6 +100,13 @@ public:
     std::optional<ShortAnswerGrade> storeShortAnswer(const QString& box,
                                                      const std::function<bool()>& removeControls);
 
+    // Stores the text typed so far as the answer of the current short-answer
+    // question, without grading it: IsRight stays as it is (grading runs when
+    // the question is left). Waits only briefly for a busy file and throws
+    // DbError when the row could not be written. Does nothing, and returns
+    // false, under the same conditions as storeShortAnswer.
+    bool storeTypedSoFar(const QString& box);
+
     // Counts, scores and completes the history row. Throws DbError when the set
     // has no questions; the history row then keeps its start values.
     FinishResult finish();
@@ -102,6 +114,7 @@ public:
 private:
     TestQuestion readQuestion(qint64 dbq);
     QString answeredOrigTest() const;
+    bool holdsTypedAnswer(const QString& box) const;
 
     QString m_mode;
     QString m_file;

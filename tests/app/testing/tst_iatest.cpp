@@ -1,6 +1,7 @@
 // The test window driven headless: a whole taking, navigation, the Options
-// menu, keyboard answering, practice feedback on a clock the test moves, and
-// the ways the window may and may not close.
+// menu, keyboard answering, the marks of choice answers, typed answers that
+// cannot be stored and the save after a pause in typing, practice feedback on
+// a clock the test moves, and the ways the window may and may not close.
 #include "authoring/PictureViewers.h"
 #include "support/AppFixture.h"
 #include "support/ManualClock.h"
@@ -9,14 +10,19 @@
 #include "testing/Iatest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace tobrin;
 using namespace tobrin::testing;
@@ -52,6 +58,12 @@ struct TakingFixture : test::AppFixture {
         state.randomMode = QStringLiteral("n");
     }
 
+    // Takes away the response row of a question, as an instructor deleting the
+    // student's answers at the same time would: writing it then fails.
+    void dropResponse(qint64 dbq) {
+        results.write([&] { results.exec("DELETE FROM response WHERE DBQ = ?", {dbq}); });
+    }
+
     // Response, IsRight and Answer of the question's response row(s) of the taking.
     QStringList rows(qint64 dbq, int seq = 1) {
         QSqlQuery q =
@@ -66,10 +78,73 @@ struct TakingFixture : test::AppFixture {
     }
 };
 
+// The options of the panel the question at `position` uses: 1 multiple
+// choice, 2 true/false.
+QList<QRadioButton*> optionsAt(Iatest& w, int position) {
+    if (position == 2)
+        return {w.optTF[0], w.optTF[1]};
+    return {w.optCorr[0], w.optCorr[1], w.optCorr[2], w.optCorr[3], w.optCorr[4]};
+}
+
+// Which options show as marked, e.g. "-X---".
+QString marks(const QList<QRadioButton*>& options) {
+    QString out;
+    for (const QRadioButton* o : options)
+        out += o->isChecked() ? u'X' : u'-';
+    return out;
+}
+
+QString markOnly(int count, int chosen) {
+    QString out(count, u'-');
+    if (chosen >= 0)
+        out[chosen] = u'X';
+    return out;
+}
+
+// The pause-save of a typed answer, run in a child process that is killed
+// before it leaves the question. The parent hands over its folders and file.
+constexpr const char* kChildData = "TOBRIN_IATEST_CHILD_DATA";
+constexpr const char* kChildConfig = "TOBRIN_IATEST_CHILD_CONFIG";
+constexpr const char* kChildBank = "TOBRIN_IATEST_CHILD_BANK";
+
+[[noreturn]] void typeThenDie() {
+    static int argc = 1;
+    static char name[] = "tst_iatest";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ProgramState state;
+    state.paths.dataDir = qEnvironmentVariable(kChildData);
+    state.paths.configDir = qEnvironmentVariable(kChildConfig);
+    state.currentFile = qEnvironmentVariable(kChildBank);
+    state.testType = QStringLiteral("p");
+    state.randomMode = QStringLiteral("n");
+    test::ScriptedInteraction ui;
+    ManualClock t;
+    Iatest w(state, "Unit 1", "js", ui, nullptr, testing::clockSeededSource(),
+             ResultsStore::kDefaultPatience, t.clock());
+    w.moveToPosition(3);
+    QTest::keyClicks(w.txtAns, "Paris");
+    w.cmdNextN->click(); // graded right and stored
+    w.cmdPrevN->click();
+    QTest::keyClicks(w.txtAns, " France");
+    t.advance(2'500);
+    w.typingPaused();
+    // Killed before the question is left: no destructor, no Finish.
+    std::raise(SIGKILL);
+    std::abort();
+}
+
 } // namespace
 
 class TestIatest : public QObject {
     Q_OBJECT
+
+public:
+    // The same program is the child of the pause-save test.
+    static void initMain() {
+        if (qEnvironmentVariableIsSet(kChildData))
+            typeThenDie();
+    }
 
 private slots:
     void wholeTakingRecordsEachAnswerAsGiven() {
@@ -444,6 +519,160 @@ private slots:
         QCOMPARE(w.taking()->recordedTestName(), QStringLiteral("Random From Each Test"));
         QCOMPARE(f.state.randomTestName, QStringLiteral("Random From Each Test"));
         QCOMPARE(w.lblRec->text(), QStringLiteral("1 of 1"));
+    }
+
+    // Changing a choice answer moves the mark: only the stored answer shows as
+    // given, whether the student uses the mouse on the letter or on the answer's
+    // text, or the keyboard (mnemonics for A-E, Space and the arrow keys).
+    void onlyTheStoredChoiceIsMarked_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("mc, mouse: B then C") << 1 << "mouse" << QList<int>{1, 2} << "C|N|";
+        QTest::newRow("mc, mouse: B, C, D") << 1 << "mouse" << QList<int>{1, 2, 3} << "D|N|";
+        QTest::newRow("mc, answer text: A, E, B") << 1 << "text" << QList<int>{0, 4, 1} << "B|Y|";
+        QTest::newRow("mc, mnemonics: B, C, D") << 1 << "keys" << QList<int>{1, 2, 3} << "D|N|";
+        QTest::newRow("tf, mouse: True then False") << 2 << "mouse" << QList<int>{0, 1} << "B|Y|";
+        QTest::newRow("tf, Space and arrows: True, False, True")
+            << 2 << "keys" << QList<int>{0, 1, 0} << "A|N|";
+    }
+
+    void onlyTheStoredChoiceIsMarked() {
+        QFETCH(int, position);
+        QFETCH(QString, way);
+        QFETCH(QList<int>, choices);
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.moveToPosition(position);
+        const QList<QRadioButton*> options = optionsAt(w, position);
+        int previous = -1;
+        for (int choice : choices) {
+            QRadioButton* option = options.at(choice);
+            if (way == QLatin1String("mouse")) {
+                QTest::mouseClick(option, Qt::LeftButton);
+            } else if (way == QLatin1String("text")) {
+                QTest::mouseClick(w.txtChoice[choice]->viewport(), Qt::LeftButton);
+            } else if (position == 1) {
+                QTest::keyClick(&w, static_cast<Qt::Key>(Qt::Key_A + choice), Qt::AltModifier);
+            } else if (previous < 0) {
+                option->setFocus();
+                QTest::keyClick(option, Qt::Key_Space);
+            } else {
+                QTest::keyClick(options.at(previous),
+                                choice > previous ? Qt::Key_Right : Qt::Key_Left);
+            }
+            // A mnemonic clicks a moment later.
+            QTRY_COMPARE(marks(options), markOnly(options.size(), choice));
+            previous = choice;
+        }
+        QTEST(f.rows(position == 1 ? 11 : 12).value(0), "stored");
+        QVERIFY(f.ui.messages().isEmpty());
+    }
+
+    // An answer that cannot be stored leaves the stored one as the only mark.
+    void aChoiceThatIsNotStoredLeavesTheStoredMark() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        w.optCorr[1]->click();
+        f.dropResponse(11);
+        w.optCorr[3]->click();
+        QCOMPARE(f.ui.messages().size(), 1);
+        QVERIFY(f.ui.lastMessage().contains("not found"));
+        QCOMPARE(marks(optionsAt(w, 1)), QStringLiteral("-X---"));
+    }
+
+    // A typed answer that cannot be stored is reported, stays in the box and
+    // keeps the student on the question, however it is left.
+    void aTypedAnswerThatIsNotStoredKeepsTheQuestion_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("Next Question") << "next";
+        QTest::newRow("Previous") << "previous";
+        QTest::newRow("navigator, first") << "first";
+        QTest::newRow("Finish") << "finish";
+    }
+
+    void aTypedAnswerThatIsNotStoredKeepsTheQuestion() {
+        QFETCH(QString, leave);
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        w.moveToPosition(3);
+        w.txtAns->setPlainText("The capital is Paris");
+        f.dropResponse(13);
+        QPushButton* b = leave == QLatin1String("next")       ? w.cmdNextN
+                         : leave == QLatin1String("previous") ? w.cmdPrevN
+                         : leave == QLatin1String("first")    ? w.recFirst
+                                                              : w.cmdFinish;
+        b->click();
+        QCOMPARE(f.ui.messages().size(), 1); // no Finish question either
+        QVERIFY(f.ui.lastMessage().contains("not found"));
+        QCOMPARE(w.currentIndex(), 3);
+        QVERIFY(!w.pSAE->isHidden());
+        QCOMPARE(w.txtAns->toPlainText(), QStringLiteral("The capital is Paris"));
+        QVERIFY(w.isVisible());
+        QVERIFY(f.results.scalar("SELECT nbrquest FROM test WHERE id = 'JS'").isNull());
+    }
+
+    // After a pause in typing the text is stored as it stands: not graded (no
+    // question about the line break, IsRight as it was), and a failure is not
+    // shown until the question is left.
+    void typedTextIsStoredAfterAPause() {
+        TakingFixture f;
+        ManualClock t;
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
+                 ResultsStore::kDefaultPatience, t.clock());
+        w.moveToPosition(3);
+        QVERIFY(!w.typingTimer()->isActive());
+        QTest::keyClicks(w.txtAns, "Paris");
+        w.cmdNextN->click();
+        w.cmdPrevN->click();
+        QCOMPARE(f.rows(13), QStringList{"T|Y|Paris"});
+
+        QTest::keyClick(w.txtAns, Qt::Key_Return);
+        QTest::keyClicks(w.txtAns, "France");
+        QVERIFY(w.typingTimer()->isActive());
+        t.advance(1'500);
+        w.typingPaused(); // not a pause yet
+        QCOMPARE(f.rows(13), QStringList{"T|Y|Paris"});
+        t.advance(500);
+        w.typingPaused();
+        QCOMPARE(f.rows(13), QStringList{"T|Y|Paris\nFrance"});
+        QVERIFY(f.ui.messages().isEmpty());
+
+        f.dropResponse(13);
+        QTest::keyClicks(w.txtAns, " and more");
+        t.advance(2'000);
+        w.typingPaused();
+        QVERIFY(f.ui.messages().isEmpty()); // quiet, and not tried again at once
+        QVERIFY(!w.typingTimer()->isActive());
+        f.ui.answer(Answer::No); // keep the line break
+        w.cmdNextN->click();
+        QCOMPARE(f.ui.messages().size(), 2);
+        QVERIFY(f.ui.lastMessage().contains("not found"));
+        QCOMPARE(w.currentIndex(), 3);
+    }
+
+    // The pause-save keeps the text when the program dies before the question
+    // is left: a child process types, pauses and is killed.
+    void typedTextSurvivesAKillAfterAPause() {
+        TakingFixture f;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildData, f.state.paths.dataDir);
+        env.insert(kChildConfig, f.state.paths.configDir);
+        env.insert(kChildBank, f.bank);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // Stored as typed, with the grade of the answer last left ("Paris").
+        QCOMPARE(f.rows(13), QStringList{"T|Y|Paris France"});
+        QVERIFY(f.results.scalar("SELECT nbrquest FROM test WHERE id = 'JS'").isNull());
     }
 };
 

@@ -1,9 +1,12 @@
-// The question set of a taking and whole takings driven through the core.
+// The question set of a taking, whole takings driven through the core, and
+// the save of a typed answer after a pause in typing.
 #include "data/Database.h"
 #include "support/AppFixture.h"
+#include "support/ManualClock.h"
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
 #include "testing/Taking.h"
+#include "testing/TypedAnswerSaver.h"
 
 #include <QtTest>
 
@@ -41,6 +44,29 @@ class TestTaking : public QObject {
             TestingData::question(db, 8, "mc", "C", {"Gamma"});
             db.exec("INSERT INTO QTest (DBQ, TestName) VALUES (3, 'Gamma')");
             TestingData::question(db, 20, "sa", "", {});
+        }
+    };
+
+    // A taking of one graded short answer ("[Paris]"), shown, answered
+    // "Paris" and so marked right.
+    struct AnsweredParis : test::AppFixture {
+        Database results = Database::open(state.paths.resultsDb(), DbKind::Shared);
+        std::optional<Taking> taking;
+        AnsweredParis() {
+            state.currentFile = newBank();
+            Database db = questionbank::open(state.currentFile);
+            TestingData::question(db, 13, "sa", "", {"Unit 1"}, "[Paris]");
+            TestingData::student(results, "js");
+            taking.emplace(state, "Unit 1", "js");
+            taking->show(1);
+            taking->storeShortAnswer("Paris", nullptr);
+        }
+        // Response, IsRight and Answer as stored.
+        QString stored() {
+            QSqlQuery q = results.exec("SELECT Response, IsRight, Answer FROM response");
+            return q.next() ? q.value(0).toString() + "|" + q.value(1).toString() + "|" +
+                                  q.value(2).toString()
+                            : QString();
         }
     };
 
@@ -278,6 +304,52 @@ private slots:
         QVERIFY(q.value(0).isNull() && q.value(1).isNull() && q.value(2).isNull() &&
                 q.value(3).isNull());
         QCOMPARE(q.value(4).toInt(), 1);
+    }
+
+    // The text is stored once typing has paused for two seconds, counted from
+    // the last change; it is stored as typed and IsRight keeps the last grade.
+    void typedTextIsStoredAfterAPause() {
+        AnsweredParis f;
+        QCOMPARE(f.stored(), QStringLiteral("T|Y|Paris"));
+        test::ManualClock t;
+        TypedAnswerSaver saver(t.clock());
+        QVERIFY(!saver.saveIfDue(*f.taking)); // nothing typed
+        saver.edited("Paris, Texas");
+        t.advance(1'999);
+        QVERIFY(!saver.saveIfDue(*f.taking));
+        saver.edited("Paris, Texas\nUSA");
+        t.advance(1'000);
+        QVERIFY(!saver.saveIfDue(*f.taking)); // one second since the last change
+        QCOMPARE(f.stored(), QStringLiteral("T|Y|Paris"));
+        t.advance(1'000);
+        QCOMPARE(saver.untilDue(), std::chrono::milliseconds(0));
+        QVERIFY(saver.saveIfDue(*f.taking));
+        QCOMPARE(f.stored(), QStringLiteral("T|Y|Paris, Texas\nUSA"));
+        QVERIFY(!saver.waiting());
+        QVERIFY(!saver.saveIfDue(*f.taking)); // stored once
+    }
+
+    // A pause-save that meets a busy file gives up quietly and waits for the
+    // next pause: it is not tried again in a loop.
+    void failedPauseSaveWaitsForTheNextPause() {
+        AnsweredParis f;
+        test::ManualClock t;
+        TypedAnswerSaver saver(t.clock());
+        Database other = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        other.exec("BEGIN IMMEDIATE");
+        saver.edited("Lyon");
+        t.advance(2'000);
+        QVERIFY(!saver.saveIfDue(*f.taking));
+        QVERIFY(saver.waiting());
+        QVERIFY(saver.untilDue() < std::chrono::milliseconds(0));
+        other.exec("COMMIT");
+        t.advance(2'000);
+        QVERIFY(!saver.saveIfDue(*f.taking));
+        QCOMPARE(f.stored(), QStringLiteral("T|Y|Paris"));
+        saver.edited("Lyons");
+        t.advance(2'000);
+        QVERIFY(saver.saveIfDue(*f.taking));
+        QCOMPARE(f.stored(), QStringLiteral("T|Y|Lyons"));
     }
 };
 
