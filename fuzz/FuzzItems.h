@@ -2,10 +2,12 @@
 
 // What every interchange reader promises of the questions it gives, whatever
 // the input: a type the bank knows, a right answer that names an answer
-// present, accepted answers in brackets, and texts within the fields' limits.
+// present, accepted answers in brackets, texts within the fields' limits and
+// sizes in inches that are numbers, not below 0.
 #include "data/QuestionBank.h"
 #include "formats/Interchange.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tobrin::fuzz {
@@ -21,6 +23,9 @@ inline void checkItems(const interchange::ReadOutcome& outcome) {
                 std::abort();
         if (item.picture.size() > interchange::kMaxPictureBytes)
             std::abort();
+        for (const double inches : {item.spaceAns, item.picHeight, item.picWidth})
+            if (!std::isfinite(inches) || inches < 0)
+                std::abort();
         if (item.qType == QLatin1String("mc")) {
             if (item.correct.size() != 1)
                 std::abort();

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace tobrin::fileutil {
 
 using interchange::Format;
@@ -49,6 +51,8 @@ QString identity(const Item& item) {
                          item.notes,    item.refCode, item.picName};
     for (const QString& a : item.answers)
         parts << a;
+    for (const double inches : {item.spaceAns, item.picHeight, item.picWidth})
+        parts << QString::number(inches);
     if (!item.picture.isEmpty())
         parts << QString::fromLatin1(
             QCryptographicHash::hash(item.picture, QCryptographicHash::Sha256).toHex());
@@ -179,48 +183,51 @@ QuestionImportSummary importQuestions(const QString& file, Format format,
         summary.notes.append({f.line, f.text});
     summary.picturesSkipped = read.picturesSkipped;
 
-    // A question written once per test comes back as one question in each
-    // of those tests. Tests compare as the file compares them, without
-    // regard to letter case.
+    // A question in several tests comes back as one question in all of them,
+    // whether the file carried its tests with it or (as other tools and older
+    // exports write it) holds a copy under each test's category. Tests
+    // compare as the file compares them, without regard to letter case.
     QList<Item*> questions;
     QHash<QString, QList<qsizetype>> seen; // identity -> questions with it
-    QHash<QString, QString> testSpelling;  // folded name -> first spelling
+    QSet<QString> known;                   // folded names of summary.tests
     QHash<QString, QList<qint64>> members;
     QList<QSet<QString>> testsOf;
     for (Item& item : read.items) {
-        QString test = item.tests.value(0);
-        if (!test.isEmpty() && test.size() > questionbank::kTestNameMax) {
-            summary.notes.append({item.line, QStringLiteral("The category \"%1\" is longer than a "
-                                                            "test name can be; the question is "
-                                                            "in no test.")
-                                                 .arg(test)});
-            test.clear();
-        }
-        const QString folded = test.toCaseFolded();
-        QList<qsizetype>& same = seen[identity(item)];
-        bool merged = false;
-        if (!test.isEmpty()) {
-            for (const qsizetype earlier : std::as_const(same)) {
-                QSet<QString>& its = testsOf[earlier];
-                if (!its.isEmpty() && !its.contains(folded)) {
-                    its.insert(folded);
-                    members[folded].append(earlier + 1);
-                    merged = true;
-                    break;
-                }
+        QSet<QString> tests;
+        for (const QString& test : std::as_const(item.tests)) {
+            if (test.size() > questionbank::kTestNameMax) {
+                summary.notes.append({item.line, QStringLiteral("The test name \"%1\" is longer "
+                                                                "than %2 characters; the question "
+                                                                "is not put in that test.")
+                                                     .arg(test)
+                                                     .arg(questionbank::kTestNameMax)});
+                continue;
+            }
+            const QString folded = test.toCaseFolded();
+            tests.insert(folded);
+            if (!known.contains(folded)) {
+                known.insert(folded);
+                summary.tests << test;
             }
         }
-        if (!test.isEmpty() && !testSpelling.contains(folded)) {
-            testSpelling.insert(folded, test);
-            summary.tests << test;
+        // A copy is the same question in other tests than an earlier one.
+        QList<qsizetype>& same = seen[identity(item)];
+        qsizetype index = -1;
+        if (!tests.isEmpty())
+            for (const qsizetype earlier : std::as_const(same))
+                if (!testsOf.at(earlier).isEmpty() && !testsOf.at(earlier).intersects(tests)) {
+                    index = earlier;
+                    break;
+                }
+        if (index < 0) {
+            index = questions.size();
+            same.append(index);
+            questions << &item;
+            testsOf.append(QSet<QString>());
         }
-        if (merged)
-            continue;
-        same.append(questions.size());
-        questions << &item;
-        testsOf.append(test.isEmpty() ? QSet<QString>() : QSet<QString>{folded});
-        if (!test.isEmpty())
-            members[folded].append(questions.size());
+        for (const QString& folded : std::as_const(tests))
+            members[folded].append(index + 1);
+        testsOf[index].unite(tests);
     }
     if (questions.size() > kMaxImportQuestions)
         throw tooManyQuestions();
@@ -252,6 +259,11 @@ QuestionImportSummary importQuestions(const QString& file, Format format,
         row.picName = textOrNull(picNames.at(i));
         row.qType = textOrNull(item.qType);
         row.reqComp = textOrNull(item.reqComp);
+        row.spaceAns = item.spaceAns;
+        if (!picNames.at(i).isEmpty()) {
+            row.picHeight = item.picHeight;
+            row.picWidth = item.picWidth;
+        }
         return row;
     };
     for (const QString& test : std::as_const(summary.tests))
@@ -283,6 +295,13 @@ struct BankQuestion {
     Item item;
 };
 
+// A number of inches as a file holds it; 0 for none, text or a nonsense value.
+double inches(const QVariant& value) {
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && std::isfinite(v) && v > 0 ? v : 0;
+}
+
 QList<BankQuestion> readQuestions(const Database& db, const QString& test) {
     QList<BankQuestion> list;
     const QString columns = questionbank::questionColumns();
@@ -295,7 +314,7 @@ QList<BankQuestion> readQuestions(const Database& db, const QString& test) {
                       {test});
     // Positions in the order of questionbank::kQuestionFields.
     enum { DBQ = 0, Question = 1, A = 2, Correct = 7, RefCode = 9, Notes = 10, PicName = 11 };
-    enum { QType = 15, ReqComp = 17 };
+    enum { QType = 15, SpaceAns = 16, ReqComp = 17, PicHeight = 20, PicWidth = 21 };
     while (q.next()) {
         BankQuestion b;
         b.dbq = q.value(DBQ).toLongLong();
@@ -309,6 +328,9 @@ QList<BankQuestion> readQuestions(const Database& db, const QString& test) {
         item.picName = q.value(PicName).toString();
         item.qType = q.value(QType).toString().toLower();
         item.reqComp = q.value(ReqComp).toString();
+        item.spaceAns = inches(q.value(SpaceAns));
+        item.picHeight = inches(q.value(PicHeight));
+        item.picWidth = inches(q.value(PicWidth));
         list << b;
     }
     return list;
@@ -342,26 +364,25 @@ QuestionExportSummary exportQuestions(const QString& bankPath, const QString& ou
         throw Refused(QStringLiteral("The file has no test \"%1\".").arg(test));
 
     QList<BankQuestion> questions = readQuestions(db, test);
-    // Tests in the order of the file, each with its questions.
-    QList<QPair<QString, QSet<qint64>>> tests;
-    QSet<qint64> inSomeTest;
-    if (format != Format::Aiken) {
-        // One test under the name the file gives it, whatever the letter case typed.
-        const QStringList names =
-            test.isEmpty() ? exams::testNames(db)
-                           : QStringList{db.scalar(QStringLiteral("SELECT Testname FROM Test WHERE "
-                                                                  "Testname = ?"),
-                                                   {test})
-                                             .toString()};
+    // Each question's tests, in the order of the file's tests; for one test
+    // only that test, under the name the file gives it, whatever the letter
+    // case typed.
+    const QStringList names =
+        test.isEmpty()
+            ? exams::testNames(db)
+            : QStringList{
+                  db.scalar(QStringLiteral("SELECT Testname FROM Test WHERE Testname = ?"), {test})
+                      .toString()};
+    {
+        QHash<qint64, QStringList> testsOf;
         for (const QString& name : names) {
-            QSet<qint64> members;
-            QSqlQuery q =
-                db.exec(QStringLiteral("SELECT DBQ FROM QTest WHERE TestName = ?"), {name});
+            QSqlQuery q = db.exec(
+                QStringLiteral("SELECT DISTINCT DBQ FROM QTest WHERE TestName = ?"), {name});
             while (q.next())
-                members.insert(q.value(0).toLongLong());
-            inSomeTest.unite(members);
-            tests.append({name, members});
+                testsOf[q.value(0).toLongLong()] << name;
         }
+        for (BankQuestion& b : questions)
+            b.item.tests = testsOf.value(b.dbq);
     }
 
     QuestionExportSummary summary;
@@ -399,19 +420,18 @@ QuestionExportSummary exportQuestions(const QString& bankPath, const QString& ou
     if (writable.isEmpty())
         return summary;
 
+    // Each question once: those in no test first, then each test's questions
+    // under its category, a question in several tests under its first.
+    QHash<QString, QList<const BankQuestion*>> byCategory;
+    for (const BankQuestion* b : writable)
+        byCategory[b->item.tests.value(0)] << b;
     QList<interchange::Entry> entries;
     QList<QByteArray> entryPictures;
-    auto add = [&](const BankQuestion* b, const QString& testName) {
-        entries.append({&b->item, testName});
-        entryPictures.append(pictures.value(b->dbq));
-    };
-    for (const BankQuestion* b : writable)
-        if (!inSomeTest.contains(b->dbq))
-            add(b, QString());
-    for (const auto& t : tests)
-        for (const BankQuestion* b : writable)
-            if (t.second.contains(b->dbq))
-                add(b, t.first);
+    for (const QString& category : QStringList{QString()} + names)
+        for (const BankQuestion* b : byCategory.value(category)) {
+            entries.append({&b->item, category});
+            entryPictures.append(pictures.value(b->dbq));
+        }
 
     QByteArray bytes;
     switch (format) {
@@ -433,7 +453,7 @@ QuestionExportSummary exportQuestions(const QString& bankPath, const QString& ou
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(outFile, out.errorString()));
     summary.path = outFile;
-    summary.written = int(writable.size());
+    summary.written = int(entries.size());
     return summary;
 }
 

@@ -62,7 +62,7 @@ QuestionImportSummary importQuestions(const AppPaths& paths, const QString& file
 
 struct QuestionExportSummary {
     QString path;            // the file written; empty when nothing was written
-    int written = 0;         // questions written (a question in several tests counts once)
+    int written = 0;         // questions written, each once: the entries in the file
     QList<LeftOut> leftOut;  // questions not written, by DBQ, with the reason
     QList<LeftOut> notes;    // written questions with a part left out, by DBQ
     int picturesSkipped = 0; // pictures not written (the format has no place, or unreadable)
@@ -71,9 +71,10 @@ struct QuestionExportSummary {
 // Writes the questions of `bankPath` (all, or those of test `test` when not
 // empty) to `outFile` in `format` (not Csv). The file is written under a
 // temporary name beside it and renamed over `outFile` only when whole; when
-// no question can be written nothing is written. A whole bank: questions in
-// no test first, then each test under its own category, so that a question
-// in several tests is written once in each. Throws DbError when the bank
+// no question can be written nothing is written. Each question is written
+// once: a whole bank's questions in no test first, then each test's under
+// its category, a question in several tests under the first of them with the
+// others carried (see interchange::Entry). Throws DbError when the bank
 // cannot be read or the file written, Refused for an unknown test or Csv,
 // Cancelled on a cancel.
 QuestionExportSummary exportQuestions(const QString& bankPath, const QString& outFile,

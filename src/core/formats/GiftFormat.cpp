@@ -2,9 +2,13 @@
 //   // a comment line
 //   $CATEGORY: $course$/top/Unit 1
 //
-//   ::title::[format]question text {=right ~wrong ####general feedback}
+//   // tobrin-test:Unit 2
+//   ::title::[format]question text {=right ~[format]wrong ####[format]general feedback}
 // Special characters ~ = # { } : are escaped with a backslash; \n is a line
-// break and \\ a backslash.
+// break and \\ a backslash. A format marker ([html], [plain], [markdown],
+// [moodle]) may begin the question text, an answer or a feedback; an answer
+// or feedback without one takes the question's. Comment lines "// tobrin-..."
+// in a question's paragraph carry the fields GIFT has no place for.
 #include "formats/Interchange.h"
 #include "formats/InterchangeText.h"
 
@@ -76,6 +80,32 @@ QString escape(const QString& s) {
     return out;
 }
 
+// The format marker at the start of a text, taken off it: "html", "plain",
+// "markdown" or "moodle"; `fallback` when the text has none.
+QString takeFormat(QString& text, const QString& fallback) {
+    static const QRegularExpression marker(QStringLiteral("^\\[(html|moodle|plain|markdown)\\]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = marker.match(text);
+    if (!m.hasMatch())
+        return fallback;
+    text = text.mid(m.capturedLength());
+    return m.captured(1).toLower();
+}
+
+// A text of a written format: as GIFT text, marked as plain when it would
+// otherwise be read as beginning with a format marker.
+QString written(const QString& text) {
+    QString probe = text.trimmed();
+    const bool marked = !takeFormat(probe, QString()).isEmpty();
+    return (marked ? QStringLiteral("[plain]") : QString()) + escape(text);
+}
+
+// The text of an answer or feedback read in the format `format`.
+QString readText(const QString& raw, const QString& format) {
+    const QString text = unescape(raw).trimmed();
+    return format == QLatin1String("html") ? htmlToPlainText(text).trimmed() : text;
+}
+
 struct Answer {
     bool right = false;
     QString text;
@@ -87,10 +117,12 @@ enum class Kind { Essay, TrueFalse, Choices, Refused };
 struct Block {
     QString text;
     qint64 line = 0;
+    QStringList carried; // the "tobrin-" comment lines, without the "//"
 };
 
 // Splits the text into paragraphs: blank lines separate questions, comment
-// lines (first non-blank characters "//") are dropped.
+// lines (first non-blank characters "//") are dropped, except that those
+// that carry fields are kept aside with their paragraph.
 QList<Block> paragraphs(const QString& text) {
     QList<Block> blocks;
     Block current;
@@ -108,7 +140,11 @@ QList<Block> paragraphs(const QString& text) {
             if (!current.text.isEmpty())
                 blocks << current;
             current = Block();
-        } else if (!trimmed.startsWith(QLatin1String("//"))) {
+        } else if (trimmed.startsWith(QLatin1String("//"))) {
+            const QStringView comment = trimmed.mid(2).trimmed();
+            if (comment.startsWith(QLatin1String("tobrin-"), Qt::CaseInsensitive))
+                current.carried << comment.toString();
+        } else {
             if (current.text.isEmpty())
                 current.line = lineNo;
             else
@@ -128,7 +164,8 @@ QList<Block> paragraphs(const QString& text) {
 
 // Reads the answers of a block like "=a ~b ~%0%c#feedback". Returns an empty
 // reason when they can be read.
-QString readAnswers(const QString& body, QList<Answer>& answers, bool& sawWrong, bool html) {
+QString readAnswers(const QString& body, QList<Answer>& answers, bool& sawWrong,
+                    const QString& format) {
     static const QRegularExpression weight(QStringLiteral("^%(-?[0-9]+(?:\\.[0-9]*)?)%"));
     qsizetype i = 0;
     const qsizetype n = body.size();
@@ -165,18 +202,18 @@ QString readAnswers(const QString& body, QList<Answer>& answers, bool& sawWrong,
                 a.right = false;
             else
                 return QStringLiteral("Partial credit cannot be held.");
-            rest = trimmedRaw.mid(m.capturedLength());
+            rest = trimmedRaw.mid(m.capturedLength()).trimmed();
         }
+        const QString answerFormat = takeFormat(rest, format);
         const qsizetype hash = findUnescaped(rest, u"#");
         if (hash >= 0) {
-            a.feedback = unescape(rest.mid(hash + 1)).trimmed();
+            QString feedback = rest.mid(hash + 1).trimmed();
+            a.feedback = readText(feedback, takeFormat(feedback, answerFormat));
             rest = rest.left(hash);
         }
         if (a.right && findUnescaped(rest, u"->") >= 0)
             return QStringLiteral("Matching questions cannot be held.");
-        a.text = unescape(rest).trimmed();
-        if (html)
-            a.text = htmlToPlainText(a.text).trimmed();
+        a.text = readText(rest, answerFormat);
         answers << a;
     }
     return {};
@@ -184,13 +221,13 @@ QString readAnswers(const QString& body, QList<Answer>& answers, bool& sawWrong,
 
 // Fills the item from the inside of the answer block; an empty reason when
 // it could be read.
-QString readAnswerBlock(const QString& inside, Item& item, ReadResult& result, bool html) {
+QString readAnswerBlock(const QString& inside, Item& item, ReadResult& result,
+                        const QString& format) {
     QString body = inside;
     const qsizetype general = findUnescaped(body, u"####");
     if (general >= 0) {
-        item.notes = unescape(body.mid(general + 4)).trimmed();
-        if (html)
-            item.notes = htmlToPlainText(item.notes).trimmed();
+        QString notes = body.mid(general + 4).trimmed();
+        item.notes = readText(notes, takeFormat(notes, format));
         body = body.left(general);
     }
     const QString trimmed = body.trimmed();
@@ -219,7 +256,7 @@ QString readAnswerBlock(const QString& inside, Item& item, ReadResult& result, b
     }
     QList<Answer> answers;
     bool sawWrong = false;
-    const QString reason = readAnswers(trimmed, answers, sawWrong, html);
+    const QString reason = readAnswers(trimmed, answers, sawWrong, format);
     if (!reason.isEmpty())
         return reason;
     bool feedback = false;
@@ -279,14 +316,7 @@ void readQuestion(const Block& block, const QString& category, ReadResult& resul
         item.refCode = unescape(QStringView(text).mid(2, close - 2)).trimmed();
         text = text.mid(close + 2).trimmed();
     }
-    QString format;
-    static const QRegularExpression formatTag(QStringLiteral("^\\[(html|moodle|plain|markdown)\\]"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch fm = formatTag.match(text);
-    if (fm.hasMatch()) {
-        format = fm.captured(1).toLower();
-        text = text.mid(fm.capturedLength());
-    }
+    const QString format = takeFormat(text, QString());
     const qsizetype open = findUnescaped(text, u"{");
     if (open < 0) {
         result.skipped.append(
@@ -308,9 +338,8 @@ void readQuestion(const Block& block, const QString& category, ReadResult& resul
         result.skipped.append({block.line, QStringLiteral("The answers cannot be read.")});
         return;
     }
-    const bool html = format == QLatin1String("html");
     const QString reason =
-        readAnswerBlock(text.mid(open + 1, close - open - 1), item, result, html);
+        readAnswerBlock(text.mid(open + 1, close - open - 1), item, result, format);
     if (!reason.isEmpty()) {
         result.skipped.append({block.line, reason});
         return;
@@ -324,7 +353,7 @@ void readQuestion(const Block& block, const QString& category, ReadResult& resul
                                                         "their place is shown as _____.")});
     }
     QString question = unescape(before).trimmed();
-    if (html) {
+    if (format == QLatin1String("html")) {
         QStringList pictures;
         question = htmlToPlainText(question, &pictures).trimmed();
         if (!pictures.isEmpty()) {
@@ -337,6 +366,8 @@ void readQuestion(const Block& block, const QString& category, ReadResult& resul
     const QString test = detail::testOfCategory(category);
     if (!test.isEmpty())
         item.tests << test;
+    for (const QString& field : block.carried)
+        detail::takeCarriedField(unescape(field), item, result);
     detail::accept(result, std::move(item));
 }
 
@@ -356,7 +387,7 @@ ReadOutcome readGift(const QByteArray& bytes) {
             category = trimmed.mid(10, eol < 0 ? -1 : eol - 10).trimmed();
             if (eol < 0)
                 continue;
-            Block rest{trimmed.mid(eol + 1), block.line + 1};
+            Block rest{trimmed.mid(eol + 1), block.line + 1, block.carried};
             readQuestion(rest, category, outcome.result);
             continue;
         }
@@ -377,6 +408,10 @@ QByteArray writeGift(const QList<Entry>& entries) {
                 (test.isEmpty() ? QStringLiteral("$course$/top") : detail::categoryOfTest(test)) +
                 QStringLiteral("\n\n");
         }
+        for (const QString& field : detail::carriedFields(item, entry.test, false)) {
+            const qsizetype colon = field.indexOf(u':') + 1;
+            out += QStringLiteral("// ") + field.left(colon) + escape(field.mid(colon)) + u'\n';
+        }
         if (!item.refCode.isEmpty())
             out += QStringLiteral("::") + escape(item.refCode) + QStringLiteral("::");
         const QString text = escape(item.question);
@@ -393,13 +428,13 @@ QByteArray writeGift(const QList<Entry>& entries) {
         } else if (item.qType == QLatin1String("mc")) {
             const detail::Choices c = detail::choicesOf(item);
             for (int k = 0; k < c.texts.size(); ++k)
-                out += QStringLiteral("\n") + (k == c.right ? u'=' : u'~') + escape(c.texts.at(k));
+                out += QStringLiteral("\n") + (k == c.right ? u'=' : u'~') + written(c.texts.at(k));
         } else if (detail::isShortAnswerWithAccepted(item)) {
             for (const QString& a : detail::acceptedAnswers(item.reqComp))
-                out += QStringLiteral("\n=") + escape(a);
+                out += QStringLiteral("\n=") + written(a);
         }
         if (!item.notes.isEmpty())
-            out += QStringLiteral("\n####") + escape(item.notes);
+            out += QStringLiteral("\n####") + written(item.notes);
         if (item.qType != QLatin1String("tf") &&
             (item.qType != QLatin1String("sa") || detail::isShortAnswerWithAccepted(item) ||
              !item.notes.isEmpty()))

@@ -6,7 +6,10 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace tobrin::interchange {
 
@@ -182,6 +185,76 @@ void accept(ReadResult& result, Item item) {
         }
     }
     result.items.append(std::move(item));
+}
+
+namespace {
+
+constexpr QLatin1String kCarriedTest("tobrin-test:");
+constexpr QLatin1String kCarriedSpace("tobrin-spaceans:");
+constexpr QLatin1String kCarriedHeight("tobrin-picheight:");
+constexpr QLatin1String kCarriedWidth("tobrin-picwidth:");
+
+QString inches(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QStringList carriedFields(const Item& item, const QString& category, bool withPicture) {
+    QStringList fields;
+    for (const QString& test : item.tests)
+        if (test != category)
+            fields << kCarriedTest + test;
+    if (item.spaceAns > 0)
+        fields << kCarriedSpace + inches(item.spaceAns);
+    if (withPicture && item.picHeight > 0)
+        fields << kCarriedHeight + inches(item.picHeight);
+    if (withPicture && item.picWidth > 0)
+        fields << kCarriedWidth + inches(item.picWidth);
+    return fields;
+}
+
+bool takeCarriedField(const QString& text, Item& item, ReadResult& result) {
+    const QString field = text.trimmed();
+    if (!field.startsWith(QLatin1String("tobrin-"), Qt::CaseInsensitive))
+        return false;
+    if (field.startsWith(kCarriedTest, Qt::CaseInsensitive)) {
+        const QString test = field.mid(kCarriedTest.size()).trimmed();
+        bool known = test.isEmpty();
+        for (const QString& t : std::as_const(item.tests))
+            known = known || t.compare(test, Qt::CaseInsensitive) == 0;
+        if (!known)
+            item.tests << test;
+        return true;
+    }
+    struct Number {
+        QLatin1String key;
+        double Item::*field;
+        const char* what;
+    };
+    static const Number numbers[] = {
+        {kCarriedSpace, &Item::spaceAns, "The answer space"},
+        {kCarriedHeight, &Item::picHeight, "The picture's printed height"},
+        {kCarriedWidth, &Item::picWidth, "The picture's printed width"},
+    };
+    for (const Number& n : numbers) {
+        if (!field.startsWith(n.key, Qt::CaseInsensitive))
+            continue;
+        const QString value = field.mid(n.key.size()).trimmed();
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (ok && std::isfinite(v) && v >= 0)
+            item.*n.field = v;
+        else
+            result.notes.append({item.line, QStringLiteral("%1 \"%2\" is not a number of inches; "
+                                                           "it was left out.")
+                                                .arg(QLatin1String(n.what), value)});
+        return true;
+    }
+    result.notes.append(
+        {item.line,
+         QStringLiteral("\"%1\" is not a field this program knows; it was left out.").arg(field)});
+    return true;
 }
 
 bool hasXmlForbidden(const QString& text) {
@@ -504,6 +577,10 @@ QString cannotWrite(Format format, const Item& item) {
         for (const QString* t : texts)
             if (detail::hasXmlForbidden(*t))
                 return QStringLiteral("A text holds a control character that XML cannot carry.");
+        for (const QString& t : item.tests)
+            if (detail::hasXmlForbidden(t))
+                return QStringLiteral("The name of one of its tests holds a control character "
+                                      "that XML cannot carry.");
     }
     if (format == Format::Aiken) {
         if (item.question.trimmed().isEmpty())
@@ -540,6 +617,11 @@ QStringList partsNotWritten(Format format, const Item& item) {
             parts << QStringLiteral("the notes");
         if (!item.refCode.isEmpty())
             parts << QStringLiteral("the reference");
+        if (item.spaceAns > 0)
+            parts << QStringLiteral("the answer space");
+        if (!item.tests.isEmpty())
+            parts << (item.tests.size() == 1 ? QStringLiteral("its test")
+                                             : QStringLiteral("its tests"));
         return parts;
     }
     if (item.qType == QLatin1String("sa")) {

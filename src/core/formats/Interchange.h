@@ -54,8 +54,15 @@ struct Item {
     // file gave the embedded picture, and its bytes in `picture`.
     QString picName;
     QByteArray picture;
-    QStringList tests; // reading: the test (category) the question stood in, if any
-    qint64 line = 0;   // reading: the line where the question starts, from 1
+    // Printing: inches of blank space for the answer (SpaceAns), and the
+    // picture's printed height and width in inches; 0 when not set.
+    double spaceAns = 0;
+    double picHeight = 0;
+    double picWidth = 0;
+    // Writing: every test that holds the question. Reading: the test of its
+    // category, then the tests the file carried for it, each once.
+    QStringList tests;
+    qint64 line = 0; // reading: the line where the question starts, from 1
 };
 
 // What a reader left out or could not carry over, at a line of the file.
@@ -105,10 +112,15 @@ QString htmlToPlainText(const QString& html, QStringList* pictureSources = nullp
 // Plain text as HTML that htmlToPlainText turns back into the same text.
 QString plainTextToHtml(const QString& text);
 
-// Writers. Each entry is an item with the test it is written under (empty:
-// none); a question in several tests is given once per test. `pictures`
-// receives, for Moodle XML, the file bytes of each entry's picture (empty
-// when the picture could not be read).
+// Writers. Each entry is a question, given once, with the test whose
+// category it is written under (empty: none). GIFT and Moodle XML carry what
+// they have no element for as texts "tobrin-KEY:VALUE" (GIFT in comment lines
+// before the question, Moodle XML in its tags), and their readers take them
+// back: each of `item.tests` other than that test ("tobrin-test:Unit 2"), the
+// answer space ("tobrin-spaceans:2.5") and, in Moodle XML beside a written
+// picture, its print size ("tobrin-picheight:1.5", "tobrin-picwidth:2").
+// `pictures` receives, for Moodle XML, the file bytes of each entry's picture
+// (empty when the picture could not be read).
 struct Entry {
     const Item* item;
     QString test;

@@ -42,6 +42,16 @@ QString categoryOfTest(const QString& test);
 // the item is skipped with the reason.
 void accept(ReadResult& result, Item item);
 
+// The "tobrin-KEY:VALUE" texts that carry what GIFT and Moodle XML have no
+// element for (see Entry): the item's tests other than `category`, its answer
+// space and, when `withPicture`, the picture's print size.
+QStringList carriedFields(const Item& item, const QString& category, bool withPicture);
+// Takes one such text into the item and returns true; false for any other
+// text. A value that cannot be read, or a key not known, is left out with a
+// note at the item's line. A test already among the item's (in any letter
+// case) is not added again.
+bool takeCarriedField(const QString& text, Item& item, ReadResult& result);
+
 // Whether the text holds a character that cannot stand in XML 1.0 (control
 // characters other than tab, line feed and carriage return).
 bool hasXmlForbidden(const QString& text);

@@ -1,5 +1,7 @@
 // Moodle XML: <quiz> holding <question type="..."> elements; a question of
-// type "category" sets the category of the questions after it.
+// type "category" sets the category of the questions after it. The fields the
+// format has no element for travel as the question's tags
+// (<tags><tag><text>tobrin-spaceans:2.5</text></tag></tags>).
 #include "formats/Interchange.h"
 #include "formats/InterchangeText.h"
 
@@ -133,8 +135,7 @@ void takePicture(const Node& questionText, const QStringList& sources, Item& ite
     int skipped = int(external) + int(files.size()) - (chosen ? 1 : 0);
     if (chosen) {
         QByteArray data;
-        if (!chosen->cut &&
-            chosen->attribute("encoding") == QLatin1String("base64")) {
+        if (!chosen->cut && chosen->attribute("encoding") == QLatin1String("base64")) {
             // Line breaks and blanks inside the data are allowed; anything
             // else that is not base64 makes the picture unreadable.
             QByteArray text = chosen->text.toLatin1();
@@ -184,6 +185,9 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
         item.notes = feedback->textOf();
     if (!test.isEmpty())
         item.tests << test;
+    if (const Node* tags = q.child("tags"))
+        for (const Node* tag : tags->all("tag"))
+            detail::takeCarriedField(tag->rawText(), item, result);
 
     struct Choice {
         QString text;
@@ -193,8 +197,8 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
     QList<Choice> choices;
     for (const Node* a : q.all("answer")) {
         const Node* fb = a->child("feedback");
-        choices.append({a->textOf(), a->attribute("fraction"),
-                        fb && !fb->textOf().trimmed().isEmpty()});
+        choices.append(
+            {a->textOf(), a->attribute("fraction"), fb && !fb->textOf().trimmed().isEmpty()});
     }
     bool feedback = false;
     for (const Choice& c : choices)
@@ -299,6 +303,8 @@ void readQuestion(const Node& q, qint64 line, const QString& test, ReadResult& r
         result.notes.append({line, QStringLiteral("Feedback on the answers was left out.")});
     if (questionText)
         takePicture(*questionText, sources, item, result);
+    if (item.picture.isEmpty())
+        item.picHeight = item.picWidth = 0; // the print size of no picture
     detail::accept(result, std::move(item));
 }
 
@@ -381,8 +387,7 @@ private:
 
     // Nothing may be thrown through the parser's own frames: a failure (out of
     // memory) stops it and is passed on once it has returned.
-    template <typename Work>
-    static void guarded(void* data, Work&& work) {
+    template <typename Work> static void guarded(void* data, Work&& work) {
         QuizParser& p = self(data);
         if (p.m_refused || p.m_failure)
             return;
@@ -638,6 +643,16 @@ QByteArray writeMoodleXml(const QList<Entry>& entries, const QList<QByteArray>& 
             xml.writeTextElement(QStringLiteral("attachments"), QStringLiteral("0"));
             writeText(xml, QStringLiteral("graderinfo"), item.reqComp);
             writeText(xml, QStringLiteral("responsetemplate"), QString(), QStringLiteral("html"));
+        }
+        const QStringList carried = detail::carriedFields(item, entry.test, !picture.isEmpty());
+        if (!carried.isEmpty()) {
+            xml.writeStartElement(QStringLiteral("tags"));
+            for (const QString& field : carried) {
+                xml.writeStartElement(QStringLiteral("tag"));
+                xml.writeTextElement(QStringLiteral("text"), field);
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
         }
         xml.writeEndElement();
     }

@@ -164,6 +164,9 @@ class TestQuestionInterchange : public QObject {
 private slots:
     void roundTrips_data();
     void roundTrips();
+    void writesEachQuestionOnceWithWhatItCarries_data();
+    void writesEachQuestionOnceWithWhatItCarries();
+    void mergesCopiesUnderSeveralCategories();
     void aikenWritesOnlyMultipleChoice();
     void exportsOneTest();
     void writesNothingWhenNothingFits();
@@ -210,6 +213,116 @@ void TestQuestionInterchange::roundTrips() {
         QCOMPARE(read.pictures, g.withPictures);
         QCOMPARE(read.pictureFolder, f.dirs.paths.dataDir + QStringLiteral("/back pictures"));
     }
+}
+
+// Three questions: DBQ 1 in no test; DBQ 2, an essay with 2.5 inches of
+// answer space and a picture printed 1.5 inches high and 2 wide, in both
+// tests; DBQ 3 in "Unit 2" only.
+static QString sharedQuestionBank(const test::AppFixture& f) {
+    const QString bank = f.newBank(QStringLiteral("shared.tbd"));
+    const QString picture = f.dirs.file(QStringLiteral("delta.png"));
+    QFile file(picture);
+    const QByteArray bytes("\x89PNG\r\n\x1a\n delta");
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a picture");
+    file.close();
+    Database db = questionbank::open(bank);
+    db.write([&] {
+        db.exec(QStringLiteral("INSERT INTO Question (DBQ, Question, A, B, Correct, QType, R1, "
+                               "R2) VALUES (1, 'Pick one', 'left', 'right', 'B', 'mc', 1, 2)"));
+        db.exec(QStringLiteral("INSERT INTO Question (DBQ, Question, Correct, QType, SpaceAns, "
+                               "PicName, picheight, picwidth, R1, R2) VALUES (2, 'Describe the "
+                               "delta', 's', 'sa', 2.5, ?, 1.5, 2, 1, 2)"),
+                {picture});
+        db.exec(QStringLiteral("INSERT INTO Question (DBQ, Question, A, B, Correct, QType, R1, "
+                               "R2) VALUES (3, 'Rivers flow', 'True', 'False', 'A', 'tf', 1, 2)"));
+        db.exec(QStringLiteral("INSERT INTO Test (Testname) VALUES ('Unit 1'), ('Unit 2')"));
+        db.exec(QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (2, 'Unit 1'), "
+                               "(2, 'Unit 2'), (3, 'Unit 2')"));
+        db.exec(QStringLiteral("UPDATE FileCtrl SET Lastdbq = 3"));
+    });
+    return bank;
+}
+
+void TestQuestionInterchange::writesEachQuestionOnceWithWhatItCarries_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QString>("printSize");
+    // GIFT has no place for the picture, and so none for its print size.
+    QTest::newRow("GIFT") << int(Format::Gift) << QStringList{"2: Not written: the picture."}
+                          << "0x0";
+    QTest::newRow("Moodle XML") << int(Format::MoodleXml) << QStringList() << "1.5x2";
+}
+
+void TestQuestionInterchange::writesEachQuestionOnceWithWhatItCarries() {
+    QFETCH(int, format);
+    QFETCH(QStringList, notes);
+    QFETCH(QString, printSize);
+    test::AppFixture f;
+    const QString bank = sharedQuestionBank(f);
+    const QString out = f.dirs.file(QStringLiteral("shared.out"));
+    const QuestionExportSummary s = exportQuestions(bank, out, Format(format));
+    QCOMPARE(s.written, 3);
+    QCOMPARE(s.leftOut.size(), 0);
+    QStringList said;
+    for (const LeftOut& n : s.notes)
+        said << QStringLiteral("%1: %2").arg(n.where).arg(n.reason);
+    QCOMPARE(said, notes);
+
+    // One entry for each question, the shared one included only once.
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const interchange::ReadOutcome o = interchange::read(Format(format), file.readAll());
+    QVERIFY(!o.refusal);
+    QCOMPARE(o.result.items.size(), 3);
+
+    const QuestionImportSummary read =
+        importQuestions(f.dirs.paths, out, QStringLiteral("back"), Format(format));
+    QCOMPARE(read.imported, 3);
+    QCOMPARE(read.tests, (QStringList{"Unit 1", "Unit 2"}));
+    const Database db = questionbank::open(read.path);
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT Question, SpaceAns, printf('%gx%g', picheight, picwidth), (SELECT "
+        "group_concat(TestName, "
+        "'|') FROM (SELECT TestName FROM QTest WHERE QTest.DBQ = Question.DBQ ORDER BY "
+        "TestName)) FROM Question ORDER BY Question"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1; %2; %3; %4")
+                    .arg(q.value(0).toString())
+                    .arg(q.value(1).toDouble())
+                    .arg(q.value(2).toString())
+                    .arg(q.value(3).toString());
+    QCOMPARE(rows, (QStringList{"Describe the delta; 2.5; " + printSize + "; Unit 1|Unit 2",
+                                "Pick one; 0; 0x0; ", "Rivers flow; 0; 0x0; Unit 2"}));
+}
+
+// Files written by other tools (and by older exports) hold a question in
+// several tests as a copy under each test's category.
+void TestQuestionInterchange::mergesCopiesUnderSeveralCategories() {
+    test::AppFixture f;
+    const QString in = f.dirs.file(QStringLiteral("copies.gift"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("$CATEGORY: Unit 1\n\nShared{T}\n\nOwn{F}\n\n"
+               "$CATEGORY: Unit 2\n\nShared{T}\n\n"
+               "$CATEGORY: Unit 1\n\nOwn{F}\n");
+    file.close();
+    const QuestionImportSummary s =
+        importQuestions(f.dirs.paths, in, QStringLiteral("copies"), Format::Gift);
+    // "Own" twice in the same test is two questions; "Shared" is one in both.
+    QCOMPARE(s.imported, 3);
+    const Database db = questionbank::open(s.path);
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT Question.DBQ, Question, TestName FROM Question LEFT JOIN QTest ON QTest.DBQ = "
+        "Question.DBQ ORDER BY Question.DBQ, TestName"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(q.value(0).toInt())
+                    .arg(q.value(1).toString(), q.value(2).toString());
+    QCOMPARE(rows,
+             (QStringList{"1 Shared Unit 1", "1 Shared Unit 2", "2 Own Unit 1", "3 Own Unit 1"}));
 }
 
 void TestQuestionInterchange::aikenWritesOnlyMultipleChoice() {

@@ -40,7 +40,11 @@ private slots:
     void readsGiftInPlatformStyles();
     void skipsGiftQuestionsABankCannotHold_data();
     void skipsGiftQuestionsABankCannotHold();
+    void stripsGiftFormatMarkers_data();
+    void stripsGiftFormatMarkers();
     void giftEscapesRoundTrip();
+    void readsCarriedFields_data();
+    void readsCarriedFields();
     void mapsCategoriesToTests_data();
     void mapsCategoriesToTests();
     void readsMoodleXml();
@@ -251,14 +255,93 @@ void TestInterchange::skipsGiftQuestionsABankCannotHold() {
     QCOMPARE(r.skipped.first().text, reason);
 }
 
+void TestInterchange::stripsGiftFormatMarkers_data() {
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("reqComp");
+    QTest::addColumn<QString>("notes");
+    const QStringList blueRed = {"blue", "red"};
+    QTest::newRow("[plain] answer") << QByteArray("Q{=[plain]blue ~red}") << "Q" << blueRed << ""
+                                    << "";
+    QTest::newRow("[markdown] answer")
+        << QByteArray("Q{=blue ~[markdown]red}") << "Q" << blueRed << ""
+        << "";
+    QTest::newRow("[moodle] answer after a weight")
+        << QByteArray("Q{=%100%[moodle]blue ~%0% [moodle]red}") << "Q" << blueRed << ""
+        << "";
+    QTest::newRow("[html] answer") << QByteArray("Q{=[html]<b>blue</b> &amp; green ~red}") << "Q"
+                                   << QStringList{"blue & green", "red"} << ""
+                                   << "";
+    QTest::newRow("upper-case marker") << QByteArray("Q{=[PLAIN]blue ~red}") << "Q" << blueRed << ""
+                                       << "";
+    QTest::newRow("[plain] keeps markup") << QByteArray("Q{=[plain]<b>blue</b> ~red}") << "Q"
+                                          << QStringList{"<b>blue</b>", "red"} << ""
+                                          << "";
+    QTest::newRow("accepted answers") << QByteArray("Q{=[plain]Paris =[html]<i>paris</i>}") << "Q"
+                                      << QStringList() << "[Paris][paris]"
+                                      << "";
+    QTest::newRow("[html] feedback")
+        << QByteArray("Q{=blue ~red ####[html]<p>Well &amp; good</p>}") << "Q" << blueRed << ""
+        << "Well & good";
+    QTest::newRow("[plain] feedback")
+        << QByteArray("Q{=blue ~red ####[plain]<p>as typed</p>}") << "Q" << blueRed << ""
+        << "<p>as typed</p>";
+    QTest::newRow("[markdown] feedback of true/false")
+        << QByteArray("Q{T####[markdown]*Sure*}") << "Q" << QStringList{"True", "False"} << ""
+        << "*Sure*";
+    QTest::newRow("[moodle] feedback of an essay")
+        << QByteArray("Q{####[moodle]Grade kindly}") << "Q" << QStringList() << ""
+        << "Grade kindly";
+    QTest::newRow("[html] question")
+        << QByteArray("[html]<p>Q &lt; R</p>{=blue ~red}") << "Q < R" << blueRed << ""
+        << "";
+    QTest::newRow("[markdown] question")
+        << QByteArray("::T::[markdown]*Q*{=blue ~red}") << "*Q*" << blueRed << ""
+        << "";
+    // The marker of the question is the default of its answers; one of their
+    // own wins.
+    QTest::newRow("[html] question, [plain] answer")
+        << QByteArray("[html]<b>Q</b>{=<i>blue</i> ~[plain]<i>red</i>}") << "Q"
+        << QStringList{"blue", "<i>red</i>"} << ""
+        << "";
+    QTest::newRow("marker inside, not at the start")
+        << QByteArray("Q{=blue [plain] ~red}") << "Q" << QStringList{"blue [plain]", "red"} << ""
+        << "";
+}
+
+void TestInterchange::stripsGiftFormatMarkers() {
+    QFETCH(QByteArray, gift);
+    QFETCH(QString, question);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, reqComp);
+    QFETCH(QString, notes);
+    const ReadResult r = readGift(gift).result;
+    QCOMPARE(r.skipped.size(), 0);
+    QCOMPARE(r.items.size(), 1);
+    const Item& item = r.items.first();
+    QCOMPARE(item.question, question);
+    QStringList read;
+    for (const QString& a : item.answers)
+        if (!a.isEmpty())
+            read << a;
+    QCOMPARE(read, answers);
+    QCOMPARE(item.reqComp, reqComp);
+    QCOMPARE(item.notes, notes);
+}
+
 void TestInterchange::giftEscapesRoundTrip() {
     Item item;
     item.qType = QStringLiteral("mc");
     item.refCode = QStringLiteral("a::b \\ c");
     item.question = QStringLiteral("// [html] x = {y} ~ #z: \\n\nline");
-    item.answers = {QStringLiteral("=1"), QStringLiteral("~2#"), QStringLiteral("{3}"), {}, {}};
+    item.answers = {QStringLiteral("=1"),
+                    QStringLiteral("~2#"),
+                    QStringLiteral("{3}"),
+                    QStringLiteral("[html]<b>4</b>"),
+                    {}};
     item.correct = QStringLiteral("B");
-    item.notes = QStringLiteral("#### notes");
+    item.notes = QStringLiteral("[plain]#### notes");
     const QByteArray written = writeGift({{&item, QStringLiteral("Unit/1")}});
     const ReadResult r = readGift(written).result;
     QCOMPARE(r.skipped.size(), 0);
@@ -270,6 +353,63 @@ void TestInterchange::giftEscapesRoundTrip() {
     QCOMPARE(back.correct, item.correct);
     QCOMPARE(back.notes, item.notes);
     QCOMPARE(back.tests, QStringList{"Unit/1"});
+}
+
+void TestInterchange::readsCarriedFields_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("tests");
+    QTest::addColumn<double>("spaceAns");
+    QTest::addColumn<QStringList>("notes");
+    QTest::newRow("GIFT") << int(Format::Gift)
+                          << QByteArray("$CATEGORY: $course$/top/Unit 1\n\n"
+                                        "// question: 7  name: other tools' comment\n"
+                                        "// tobrin-test:Unit 2\n"
+                                        "//TOBRIN-TEST: unit 1\n"
+                                        "// tobrin-test:Part\\: one\\nand two\n"
+                                        "// tobrin-spaceans:2.5\n"
+                                        "Q{T}\n")
+                          << QStringList{"Unit 1", "Unit 2", "Part: one\nand two"} << 2.5
+                          << QStringList();
+    QTest::newRow("GIFT, not readable")
+        << int(Format::Gift)
+        << QByteArray(
+               "// tobrin-spaceans:wide\n// tobrin-colour:red\n// tobrin-spaceans:-1\nQ{T}\n")
+        << QStringList() << 0.0
+        << QStringList{"The answer space \"wide\" is not a number of inches; it was left out.",
+                       "\"tobrin-colour:red\" is not a field this program knows; it was left out.",
+                       "The answer space \"-1\" is not a number of inches; it was left out."};
+    QTest::newRow("Moodle XML")
+        << int(Format::MoodleXml)
+        << quiz("<question type=\"category\"><category><text>$course$/top/Unit 1</text>"
+                "</category></question>"
+                "<question type=\"truefalse\"><questiontext><text>Q</text></questiontext>"
+                "<answer fraction=\"100\"><text>true</text></answer>"
+                "<answer fraction=\"0\"><text>false</text></answer>"
+                "<tags><tag><text>geography</text></tag><tag><text>tobrin-test:Unit 2</text></tag>"
+                "<tag><text> tobrin-spaceans:.5 </text></tag>"
+                "<tag><text>tobrin-picheight:3</text></tag></tags></question>")
+        << QStringList{"Unit 1", "Unit 2"} << 0.5 << QStringList();
+}
+
+void TestInterchange::readsCarriedFields() {
+    QFETCH(int, format);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, tests);
+    QFETCH(double, spaceAns);
+    QFETCH(QStringList, notes);
+    const ReadOutcome o = read(Format(format), file);
+    QVERIFY(!o.refusal);
+    QCOMPARE(o.result.items.size(), 1);
+    const Item& item = o.result.items.first();
+    QCOMPARE(item.tests, tests);
+    QCOMPARE(item.spaceAns, spaceAns);
+    // A print size without a picture is not kept.
+    QCOMPARE(item.picHeight, 0.0);
+    QStringList said;
+    for (const Finding& f : o.result.notes)
+        said << f.text;
+    QCOMPARE(said, notes);
 }
 
 void TestInterchange::mapsCategoriesToTests_data() {
@@ -415,11 +555,15 @@ void TestInterchange::readsMoodleXmlInItsEncoding_data() {
     QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("UTF-8, undeclared") << QByteArray() << QByteArray("caf\xc3\xa9 \xe2\x82\xac" "5")
+    QTest::newRow("UTF-8, undeclared") << QByteArray()
+                                       << QByteArray("caf\xc3\xa9 \xe2\x82\xac"
+                                                     "5")
                                        << QStringLiteral("café €5");
     QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QByteArray("caf\xe9 5")
                              << QStringLiteral("café 5");
-    QTest::newRow("windows-1252") << QByteArray("windows-1252") << QByteArray("caf\xe9 \x80" "5")
+    QTest::newRow("windows-1252") << QByteArray("windows-1252")
+                                  << QByteArray("caf\xe9 \x80"
+                                                "5")
                                   << QStringLiteral("café €5");
 }
 
