@@ -184,10 +184,12 @@ bool FrmEG::load() {
         m_ui.error(e.message() + QString::fromLatin1(kOpenFailed));
         return false;
     }
+    if (m_grading->count() == 0) {
+        m_ui.inform(QString::fromLatin1(results::gradingtexts::kNothingToGrade));
+        return false;
+    }
     m_position = -1;
     moveTo(0);
-    if (m_grading->count() == 0)
-        showRow();
     return true;
 }
 
@@ -230,6 +232,10 @@ void FrmEG::showRow() {
     } catch (const DbError& e) {
         m_ui.error(QString::fromLatin1(kDataError) + e.message());
     }
+    showGrade(isRight);
+}
+
+void FrmEG::showGrade(const QVariant& isRight) {
     const QString code = isRight.toString();
     if (code == QLatin1String("Y")) {
         optRight[0]->setChecked(true);
@@ -254,7 +260,9 @@ void FrmEG::changeGrade() {
     try {
         txtRight->setText(m_grading->setGrade(m_position, right).toString());
     } catch (const DbError& e) {
-        m_ui.error(e.message());
+        // Nothing was written: the options go back to the stored grade.
+        m_ui.error(e.message() + QString::fromLatin1(results::gradingtexts::kGradeKept));
+        showGrade(txtRight->text());
     }
 }
 
@@ -279,37 +287,16 @@ void FrmEG::showQuestion() {
 }
 
 void FrmEG::closeWithRecompute() {
-    if (!m_grading)
-        return;
-    double score = 0;
-    try {
-        score = m_grading->recompute();
-    } catch (const DbError& e) {
-        m_ui.error(e.message());
-        return;
+    // The window closes whatever happens: every grade was written together
+    // with its score, so a failure here leaves nothing half-done.
+    if (m_grading) {
+        try {
+            const double score = m_grading->recompute();
+            m_ui.inform(QString::fromLatin1(kRecomputed) + testing::scoreText(score));
+        } catch (const DbError& e) {
+            m_ui.error(e.message());
+        }
     }
-    m_ui.inform(QString::fromLatin1(kRecomputed) + testing::scoreText(score));
-    QDialog::reject();
-}
-
-bool FrmEG::recomputeIfChanged() {
-    if (!m_grading || !m_grading->gradeChanged())
-        return true;
-    try {
-        m_grading->recompute();
-    } catch (const DbError& e) {
-        m_ui.error(e.message());
-        return false;
-    }
-    return true;
-}
-
-void FrmEG::reject() {
-    // Closed another way than by "&Close" after a grade change: the history
-    // row is recomputed all the same, so that its score agrees with its
-    // responses.
-    if (!recomputeIfChanged())
-        return;
     QDialog::reject();
 }
 

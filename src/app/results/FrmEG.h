@@ -43,7 +43,7 @@ public:
         "entering Acceptable Answers for computerized scoring.";
 
     // Reads the taking's responses and shows the first. False, after the
-    // message, when that fails.
+    // message, when that fails or the taking has no response to grade.
     bool load();
 
     // txtFields(0) ... txtFields(10); there is no txtFields(6).
@@ -66,15 +66,13 @@ public:
     void changeGrade();
     // "Show &Question".
     void showQuestion();
-    // "&Close": recomputes, says the score and closes; stays open on failure.
+    // "&Close": recomputes, says the score (or why there is none) and closes.
     void closeWithRecompute();
-
-    void reject() override;
 
 private:
     void showRow();
-    // Recomputes after a grade change; false (after the message) on failure.
-    bool recomputeIfChanged();
+    // Sets the options after a stored grade: "Y" right, "N" wrong, else neither.
+    void showGrade(const QVariant& isRight);
 
     Database& m_db;
     results::Taking m_taking;

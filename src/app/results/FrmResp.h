@@ -12,10 +12,18 @@ public:
             QWidget* parent = nullptr);
 
     static constexpr const char* kCaption = "Responses";
+    static constexpr const char* kDeleteQuestion =
+        "Delete the responses of the selected test, whose history row is gone? ";
+
+    QPushButton* cmdDel = nullptr;
 
     // Opens the results database and shows the rows. False after the message
     // when the database cannot be opened.
     bool openView() { return ResultsGridWindow::openView(); }
+
+    // "&Delete": the responses of the current row's taking, when its history
+    // row is gone (a taking that has one is deleted from the history window).
+    void deleteCurrent();
 
 protected:
     std::optional<results::ReportDocument> buildReport() override;

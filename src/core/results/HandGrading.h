@@ -23,8 +23,25 @@ struct QuestionText {
     QVariant reqComp; // the acceptable answers
 };
 
+namespace gradingtexts {
+inline constexpr const char* kNothingToGrade =
+    "This taking has no recorded responses: there is nothing to grade.";
+inline constexpr const char* kHistoryGone =
+    "The score cannot be recomputed: the history row of this taking has been deleted.";
+inline constexpr const char* kUnfinished =
+    "The score cannot be recomputed: this taking was never finished, so it has no number of "
+    "questions (Nbr Q).";
+inline constexpr const char* kNoQuestions =
+    "The score cannot be recomputed: the number of questions (Nbr Q) of this taking is 0.";
+inline constexpr const char* kResponseGone =
+    "This response has been deleted since the grading window opened.";
+inline constexpr const char* kGradeKept = " The grade was not changed.";
+} // namespace gradingtexts
+
 // Hand grading of one taking: its response rows in the order the engine
 // returns them, a grade for each, and the recomputation of the history row.
+// A grade is written together with the recomputed score, so that the history
+// row always agrees with its responses.
 class HandGrading {
 public:
     // Reads the taking's response rows. Throws DbError.
@@ -36,11 +53,12 @@ public:
     // elsewhere gives "No current record.".
     GradedResponse row(int position) const;
 
-    // "Change &Grade": true writes "Y", false writes "N"; nothing leaves the row
-    // as it is and writes nothing. Returns the stored IsRight.
+    // "Change &Grade": true writes "Y", false writes "N", and the history row
+    // is recomputed in the same transaction; nothing leaves the row as it is
+    // and writes nothing. Returns the stored IsRight. Throws DbError, changing
+    // nothing, when the response or the history row is gone or the taking
+    // cannot be scored (the texts of gradingtexts).
     QVariant setGrade(int position, std::optional<bool> right);
-    // True once a grade was written.
-    bool gradeChanged() const { return m_changed; }
 
     // Counts the rows marked "Y" and rewrites nbrcorrect and score of the
     // history row (score by the rule of finishing a test), nbrquest kept, in
@@ -49,10 +67,12 @@ public:
     double recompute();
 
 private:
+    // The recomputation itself, inside a transaction already begun.
+    double rewriteScore();
+
     Database& m_db;
     Taking m_taking;
     QList<qint64> m_rowids;
-    bool m_changed = false;
 };
 
 // "Error # ", the number with one leading blank, then " The File containing

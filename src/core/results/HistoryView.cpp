@@ -215,6 +215,26 @@ void deleteTaking(Database& results, const Taking& t) {
     });
 }
 
+int deleteResponsesWithoutHistory(Database& results, const Taking& t) {
+    const QVariantList key{t.id, t.testName, t.testSeq};
+    int deleted = 0;
+    results.write([&] {
+        if (results
+                .scalar(QStringLiteral("SELECT count(*) FROM test "
+                                       "WHERE id = ? AND testname = ? AND testseq = ?"),
+                        key)
+                .toInt() > 0)
+            throw DbError(QString::fromLatin1(viewtexts::kHistoryStillThere));
+        QSqlQuery q = results.exec(
+            QStringLiteral("DELETE FROM response WHERE ID = ? AND TestName = ? AND TestSeq = ?"),
+            key);
+        deleted = q.numRowsAffected();
+        if (deleted == 0)
+            throw DbError(QString::fromLatin1(viewtexts::kResponsesGone));
+    });
+    return deleted;
+}
+
 QList<QVariantList> allRows(const Database& results, ViewKind kind, const ViewQuery& query) {
     QSqlQuery q = results.exec(query.sql, query.params);
     const int n = static_cast<int>(gridColumns(kind).size());

@@ -90,6 +90,20 @@ struct Taking {
 // is not there any more; nothing is then deleted.
 void deleteTaking(Database& results, const Taking& taking);
 
+namespace viewtexts {
+inline constexpr const char* kHistoryStillThere =
+    "This taking still has its history row. Delete it in the Test History window, which deletes "
+    "its responses with it.";
+inline constexpr const char* kResponsesGone = "These responses have already been deleted.";
+} // namespace viewtexts
+
+// Deletes the responses of a taking whose history row is gone (a delete cut
+// short, or another program), in one transaction; returns how many. Refuses
+// a taking that still has its history row (kHistoryStillThere), so that a
+// score never loses its responses, and says when nothing is left to delete
+// (kResponsesGone).
+int deleteResponsesWithoutHistory(Database& results, const Taking& taking);
+
 // Every row of a view, each holding the grid's columns in order (for reports).
 QList<QVariantList> allRows(const Database& results, ViewKind kind, const ViewQuery& query);
 

@@ -124,33 +124,92 @@ private slots:
         QCOMPARE(f.db.scalar("SELECT nbrquest FROM test").toInt(), 3);
     }
 
-    void closingAnotherWayRecomputesAfterAChange() {
+    // Every grade is written with its recomputed score: closing another way
+    // than by "&Close" finds the history already up to date.
+    void gradeChangeRewritesTheScore() {
         Fixture f;
         TakingData::taking(f.db, "js", kUnit, 1, 10, 2, f.bank);
         TakingData::responses(f.db, "js", kUnit, 1, {"", ""});
-        TakingData::taking(f.db, "js", kUnit, 2, 10, 0, f.bank); // cannot be scored
-        TakingData::responses(f.db, "js", kUnit, 2, {""});
         auto w = f.history();
-
         QPointer<FrmEG> g = Fixture::grade(*w, 1);
         g->optRight[0]->click();
         g->cmdUpdate->click();
+        QCOMPARE(f.db.scalar("SELECT score FROM test").toDouble(), 50.0); // 1 of 2
         QTest::keyClick(g, Qt::Key_Escape);
         QTRY_VERIFY(!g);
         QCOMPARE(Fixture::shownScore(*w, 1), QStringLiteral("50"));
-        QVERIFY(!f.ui.messages().join('\n').contains(QStringLiteral("Score Recomputed")));
+        QCOMPARE(f.ui.messages(), QStringList());
+    }
 
-        // A failed recomputation keeps the window open, by "&Close" or otherwise.
-        g = Fixture::grade(*w, 2);
+    // A taking whose score cannot be recomputed: the grade change is refused
+    // whole, and the window still closes every way, after at most the reason.
+    void uncomputableTakingNeverTraps_data() {
+        QTest::addColumn<QString>("taking");
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<QString>("reason");
+        const QString unfinished = QStringLiteral(
+            "The score cannot be recomputed: this taking was never finished, so it has no number "
+            "of questions (Nbr Q).");
+        const QString noQuestions = QStringLiteral(
+            "The score cannot be recomputed: the number of questions (Nbr Q) of this taking is 0.");
+        const QString deleted = QStringLiteral(
+            "The score cannot be recomputed: the history row of this taking has been deleted.");
+        for (const char* closing : {"Close", "Escape", "title bar"}) {
+            const QString how = QString::fromLatin1(closing);
+            QTest::addRow("unfinished, %s", closing) << "unfinished" << how << unfinished;
+            QTest::addRow("no questions, %s", closing) << "no questions" << how << noQuestions;
+            QTest::addRow("history deleted, %s", closing) << "history deleted" << how << deleted;
+        }
+    }
+
+    void uncomputableTakingNeverTraps() {
+        QFETCH(QString, taking);
+        QFETCH(QString, closing);
+        QFETCH(QString, reason);
+        Fixture f;
+        const QVariant nbrquest = taking == QLatin1String("no questions") ? QVariant(0)
+                                  : taking == QLatin1String("unfinished") ? QVariant()
+                                                                          : QVariant(2);
+        TakingData::taking(f.db, "js", kUnit, 1, 10, nbrquest, f.bank);
+        TakingData::responses(f.db, "js", kUnit, 1, {"N", ""});
+        auto w = f.history();
+        QPointer<FrmEG> g = Fixture::grade(*w, 1);
+        QVERIFY(g);
+        if (taking == QLatin1String("history deleted")) // by another station meanwhile
+            f.db.exec("DELETE FROM test");
+
         g->optRight[0]->click();
         g->cmdUpdate->click();
+        QCOMPARE(f.ui.messages(), QStringList{reason + " The grade was not changed."});
+        QCOMPARE(f.db.scalar("SELECT IsRight FROM response WHERE QNbr = 1").toString(),
+                 QStringLiteral("N"));
+        QCOMPARE(g->txtRight->text(), QStringLiteral("N"));
+        QVERIFY(g->optRight[1]->isChecked()); // back to the stored grade
+
         f.ui.clear();
-        g->cmdClose->click();
-        QCOMPARE(f.ui.messages().size(), 1);
-        QVERIFY(g && g->isVisible());
-        g->close();
-        QVERIFY(g && g->isVisible());
-        QCOMPARE(Fixture::shownScore(*w, 2), QStringLiteral("10"));
+        if (closing == QLatin1String("Close"))
+            g->cmdClose->click();
+        else if (closing == QLatin1String("Escape"))
+            QTest::keyClick(g, Qt::Key_Escape);
+        else
+            g->close();
+        QTRY_VERIFY(!g);
+        QCOMPARE(f.ui.messages(),
+                 closing == QLatin1String("Close") ? QStringList{reason} : QStringList());
+        if (taking != QLatin1String("history deleted"))
+            QCOMPARE(Fixture::shownScore(*w, 1), QStringLiteral("10"));
+        else
+            QCOMPARE(w->model()->rowCount(), 0); // the refreshed grid
+    }
+
+    void nothingToGrade() {
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 0, 3, f.bank); // no response recorded
+        auto w = f.history();
+        QVERIFY(!Fixture::grade(*w, 1));
+        QCOMPARE(f.ui.messages(),
+                 QStringList{"This taking has no recorded responses: there is nothing to grade."});
+        QVERIFY(w->findChildren<FrmEG*>().isEmpty());
     }
 
     void showQuestion_data() {
@@ -289,6 +348,59 @@ private slots:
         QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown.data(), Qt::Key_Escape);
         QTRY_VERIFY(!shown);
         QCOMPARE(f.ui.messages(), QStringList()); // closed without a question
+    }
+
+    // Responses whose history row is gone (a delete cut short) are listed
+    // only here, so they are deleted here; a taking with its history row is
+    // left to the history window.
+    void responsesWithoutHistoryAreDeletable() {
+        Fixture f;
+        TakingData::taking(f.db, "js", kUnit, 1, 50, 2);
+        TakingData::responses(f.db, "js", kUnit, 1, {"Y", "N"});
+        TakingData::responses(f.db, "js", kUnit, 2, {"Y", "N", ""}); // no history row
+        TakingData::responses(f.db, "ab", kUnit, 2, {"Y"});          // another student's
+        FrmResp r(f.state, f.ui, [&] { return f.selection; });
+        QVERIFY(r.openView());
+        r.show();
+        const auto selectRow = [&](const char* id, int seq) {
+            for (int row = 0; row < r.model()->rowCount(); ++row)
+                if (r.model()->stored(row, 0).toString() == QLatin1String(id) &&
+                    r.model()->stored(row, 7).toInt() == seq) {
+                    r.GridQ->setCurrentIndex(r.model()->index(row, 4));
+                    return true;
+                }
+            return false;
+        };
+        const auto count = [&](const char* where) {
+            return f.db
+                .scalar(QStringLiteral("SELECT count(*) FROM response WHERE ") +
+                        QLatin1String(where))
+                .toInt();
+        };
+
+        QVERIFY(selectRow("js", 2));
+        f.ui.answer(UserInteraction::Answer::Cancel);
+        r.cmdDel->click();
+        QCOMPARE(count("1"), 6);
+
+        f.ui.clear();
+        f.ui.answer(UserInteraction::Answer::Ok);
+        r.cmdDel->click();
+        QCOMPARE(f.ui.messages(), (QStringList{FrmResp::kDeleteQuestion, "Responses deleted: 3"}));
+        QCOMPARE(count("ID = 'js' AND TestSeq = 2"), 0);
+        QCOMPARE(count("1"), 3);
+        QCOMPARE(r.model()->rowCount(), 3); // the grid shows the rest
+
+        // A taking that has its history row: refused, nothing deleted.
+        QVERIFY(selectRow("js", 1));
+        f.ui.clear();
+        f.ui.answer(UserInteraction::Answer::Ok);
+        r.cmdDel->click();
+        QCOMPARE(f.ui.lastMessage(),
+                 QStringLiteral("This taking still has its history row. Delete it in the Test "
+                                "History window, which deletes its responses with it."));
+        QCOMPARE(count("1"), 3);
+        QCOMPARE(r.model()->rowCount(), 3);
     }
 
     void responsesWindowIsOnePerParent() {

@@ -8,7 +8,9 @@
 #include "support/TestingData.h"
 
 #include <QFile>
+
 #include <QtTest>
+#include <functional>
 
 using namespace tobrin;
 using namespace tobrin::results;
@@ -255,7 +257,11 @@ private slots:
             QCOMPARE(grading.setGrade(i, grade).toString(), after[i]);
             QCOMPARE(grading.row(i).isRight.toString(), after[i]);
         }
-        QCOMPARE(grading.gradeChanged(), (grades != QList<int>{-1, -1, -1}));
+        // Each grade written also rewrote the history row; with none written
+        // it keeps its old score until the recomputation.
+        const bool written = grades != QList<int>{-1, -1, -1};
+        QCOMPARE(db.scalar("SELECT score FROM test WHERE testseq = 1").toDouble(),
+                 written ? score : 10.0);
         QCOMPARE(grading.recompute(), score);
         QSqlQuery q = db.exec("SELECT nbrquest, nbrcorrect, score FROM test ORDER BY testseq");
         QVERIFY(q.next());
@@ -269,26 +275,45 @@ private slots:
         QCOMPARE(countOf(db, "SELECT count(*) FROM response WHERE IsRight = ''"), 0);
     }
 
-    void recomputeRefusesWhatCannotBeScored_data() {
+    // A grade goes in together with its recomputed score or not at all, and
+    // the refusal says why in the instructor's terms.
+    void gradingRefusesWhatCannotBeScored_data() {
         QTest::addColumn<QVariant>("nbrquest");
         QTest::addColumn<bool>("historyRow");
-        QTest::newRow("no questions") << QVariant(0) << true;
-        QTest::newRow("unfinished taking") << QVariant() << true;
-        QTest::newRow("history row deleted") << QVariant(3) << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no questions") << QVariant(0) << true
+                                      << "The score cannot be recomputed: the number of questions "
+                                         "(Nbr Q) of this taking is 0.";
+        QTest::newRow("unfinished taking")
+            << QVariant() << true
+            << "The score cannot be recomputed: this taking was never finished, so it has no "
+               "number of questions (Nbr Q).";
+        QTest::newRow("history row deleted")
+            << QVariant(3) << false
+            << "The score cannot be recomputed: the history row of this taking has been deleted.";
     }
 
-    void recomputeRefusesWhatCannotBeScored() {
+    void gradingRefusesWhatCannotBeScored() {
         QFETCH(QVariant, nbrquest);
         QFETCH(bool, historyRow);
+        QFETCH(QString, message);
         test::AppFixture f;
         Database db = openResults(f);
         if (historyRow)
             TakingData::taking(db, "js", "Unit 1", 1, 10, nbrquest);
         TakingData::responses(db, "js", "Unit 1", 1, {"Y"});
         HandGrading grading(db, {"js", "Unit 1", 1});
-        grading.setGrade(0, false);
-        QVERIFY_THROWS_EXCEPTION(DbError, grading.recompute());
-        QVERIFY(grading.gradeChanged());
+        for (const std::function<void()>& attempt :
+             {std::function<void()>([&] { grading.setGrade(0, false); }),
+              std::function<void()>([&] { grading.recompute(); })}) {
+            try {
+                attempt();
+                QFAIL("not refused");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), message);
+            }
+        }
+        QCOMPARE(db.scalar("SELECT IsRight FROM response").toString(), QStringLiteral("Y"));
         if (historyRow) {
             QCOMPARE(db.scalar("SELECT score FROM test").toDouble(), 10.0);
             QVERIFY(db.scalar("SELECT nbrcorrect FROM test").isNull());
