@@ -26,13 +26,14 @@ class TestCliAnalyze : public QObject {
     };
 
 private slots:
-    // The figures of the test support's "Quiz", worked out apart from the program.
+    // The figures of the test support's "Quiz", worked out apart from the program
+    // from the scores its history rows record.
     void printed_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("printed");
         QTest::newRow("exams") << QStringList{"quiz", "--takings", "exams"}
-                               << "takings\t8\nmean\t56.25\nmedian\t58.333\nsd\t23.465\n"
-                                  "skewness\t-0.48\nkurtosis\t-0.564\nkr20\t0.368\nsem\t18.661\n"
+                               << "takings\t8\nmean\t56.25\nmedian\t58.335\nsd\t23.464\n"
+                                  "skewness\t-0.48\nkurtosis\t-0.565\nkr20\t0.368\nsem\t18.66\n"
                                   "101\t8\t0.625\t0.518\t0.6\t1\tdistractor never chosen\n"
                                   "102\t8\t0.375\t0.518\t-0.516\t-0.5\tnegative discrimination; "
                                   "distractor beats key\n"
@@ -45,14 +46,20 @@ private slots:
             << "takings\t0\nmean\tnot enough takings\nmedian\tnot enough takings\n"
                "sd\tnot enough takings\nskewness\tnot enough takings\nkurtosis\tnot enough "
                "takings\nkr20\tnot enough takings\nsem\tnot enough takings\n";
+        // p1 saw and got 300 and 301 right, p2 302 and 303; both record 100.
+        // A question not shown counts as not right: each has facility 1/2, sd
+        // sqrt(1/4 * 2/1) = 0.707, and against the rest (1, 2 for 300) r = -1.
+        // Equal scores keep the takings' order: p1 upper, p2 lower.
         QTest::newRow("no question in common")
             << QStringList{"Apart"}
             << "takings\t2\nmean\t100\nmedian\t100\nsd\t0\nskewness\tnot enough takings\n"
                "kurtosis\tnot enough takings\n"
-               "kr20\tnot available: the takings saw different questions\n"
-               "sem\tnot available: the takings saw different questions\n"
-               "300\t1\t1\t\t\t\ttoo easy\n301\t1\t1\t\t\t\ttoo easy\n"
-               "302\t1\t1\t\t\t\ttoo easy\n303\t1\t1\t\t\t\ttoo easy\n";
+               "kr20\tnot available: every taking has the same score\n"
+               "sem\tnot available: every taking has the same score\n"
+               "300\t1\t0.5\t0.707\t-1\t1\tnegative discrimination\n"
+               "301\t1\t0.5\t0.707\t-1\t1\tnegative discrimination\n"
+               "302\t1\t0.5\t0.707\t-1\t-1\tnegative discrimination\n"
+               "303\t1\t0.5\t0.707\t-1\t-1\tnegative discrimination\n";
     }
     void printed() {
         QFETCH(QStringList, args);
@@ -68,7 +75,8 @@ private slots:
         const test::CliRun all = f.run({"Quiz"});
         const test::CliRun last = f.run({"Quiz", "--takings", "last"});
         QVERIFY(all.out.startsWith("takings\t9\nmean\t61.111\n"));
-        QVERIFY(last.out.startsWith("takings\t8\nmean\t58.333\n"));
+        // s1's last taking records 100 instead of 83.33: 466.67 / 8.
+        QVERIFY(last.out.startsWith("takings\t8\nmean\t58.334\n"));
     }
 
     void csvFile() {

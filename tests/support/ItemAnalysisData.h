@@ -21,13 +21,20 @@ namespace tobrin::test {
 // Right (1) or not (0) per taking, questions in order:
 //   s1 1 0 1 1 1 1 (5) s2 1 0 1 1 1 1 (5)   s3 1 0 1 0 1 1 (4)   s4 1 1 0 1 0 1 (4)
 //   s5 0 0 1 0 1 1 (3) s6 1 1 0 0 0 1 (3)   s7 0 1 0 0 0 1 (2)   s8 0 0 0 0 0 1 (1)
-// Besides: s1 took it again as practice (all right), s2 began a second taking
-// and never finished it. s1's responses carry the I.D. typed in capitals.
+// The history rows record right / 6 in percent, two decimals: 83.33 83.33
+// 66.67 66.67 50 50 33.33 16.67.
+// Besides: s1 took it again as practice (all right, 100), s2 began a second
+// taking and never finished it. s1's responses carry the I.D. typed in capitals.
 //
-// Test "Mixed" (random sets): takings saw 201 202 203 / 201 202 204 / 201 202
-// 203, right 1 1 1 / 1 0 0 / 0 0 1: 201 and 202 are common to all.
-// Test "Apart": two takings without a question in common.
+// Test "Mixed" (random sets of 3): takings saw 201 202 203 / 201 202 204 / 201
+// 202 203, right 1 1 1 / 1 0 0 / 0 0 1, recorded 100, 33.33, 33.33.
+// Test "Apart": two takings without a question in common, both 100.
 // Test "Once": one taking.
+//
+// Test "Short" (shortTest), five choice questions 501 … 505, key A, right
+// answered A and wrong B: u1 saw all five, right 501–504 (recorded 80); u2
+// saw all five, right 501 and 502 (40); u3 finished after seeing only 501,
+// answered right (1 of 5: 20).
 struct ItemAnalysisData {
     static constexpr const char* kChosen[8][6] = {
         {"A", "C", "A", "T", "C", "B"}, {"A", "C", "A", "T", "C", "B"},
@@ -37,6 +44,7 @@ struct ItemAnalysisData {
     // Hand grades of question 104; "" is not graded yet.
     static constexpr const char* kGraded[8] = {"Y", "Y", "", "Y", "N", "", "N", "N"};
     static constexpr const char* kKeys[6] = {"A", "B", "A", "s", "C", "B"};
+    static constexpr double kScores[8] = {83.33, 83.33, 66.67, 66.67, 50, 50, 33.33, 16.67};
 
     // The question-bank file of "Quiz" at `path` (made from the shell).
     static void bank(const QString& path, const QString& shell) {
@@ -64,10 +72,12 @@ struct ItemAnalysisData {
     }
 
     static void taking(Database& db, const QString& id, const QString& test, int seq,
-                       const QVariant& type, const QVariant& questions, const QString& file) {
-        db.exec(QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, nbrquest, "
-                               "testseq, filename) VALUES (?,?,?,?,?,?,?)"),
-                {id, test, QStringLiteral("2026-04-01T10:00:00"), type, questions, seq, file});
+                       const QVariant& type, const QVariant& questions, const QString& file,
+                       const QVariant& score = {}) {
+        db.exec(
+            QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, nbrquest, "
+                           "testseq, filename, score) VALUES (?,?,?,?,?,?,?,?)"),
+            {id, test, QStringLiteral("2026-04-01T10:00:00"), type, questions, seq, file, score});
     }
     static void response(Database& db, const QString& id, const QString& test, int seq, qint64 dbq,
                          const QVariant& key, const QVariant& chosen, const QVariant& right) {
@@ -84,7 +94,7 @@ struct ItemAnalysisData {
         db.write([&] {
             for (int s = 0; s < 8; ++s) {
                 const QString id = QStringLiteral("s%1").arg(s + 1);
-                taking(db, id, quiz, 1, exam, 6, bankPath);
+                taking(db, id, quiz, 1, exam, 6, bankPath, kScores[s]);
                 for (int i = 0; i < 6; ++i) {
                     const QString chosen = QString::fromLatin1(kChosen[s][i]);
                     const QString key = QString::fromLatin1(kKeys[i]);
@@ -95,7 +105,7 @@ struct ItemAnalysisData {
                              chosen.isEmpty() ? null : QVariant(chosen), right);
                 }
             }
-            taking(db, QStringLiteral("s1"), quiz, 2, QStringLiteral("Practice"), 6, bankPath);
+            taking(db, QStringLiteral("s1"), quiz, 2, QStringLiteral("Practice"), 6, bankPath, 100);
             for (int i = 0; i < 6; ++i)
                 response(db, QStringLiteral("s1"), quiz, 2, 101 + i, QString::fromLatin1(kKeys[i]),
                          i == 3 ? QStringLiteral("T") : QString::fromLatin1(kKeys[i]),
@@ -107,9 +117,10 @@ struct ItemAnalysisData {
             const QString mixed = QStringLiteral("Mixed");
             const int seen[3][3] = {{201, 202, 203}, {201, 202, 204}, {201, 202, 203}};
             const int right[3][3] = {{1, 1, 1}, {1, 0, 0}, {0, 0, 1}};
+            const double recorded[3] = {100, 33.33, 33.33};
             for (int t = 0; t < 3; ++t) {
                 const QString id = QStringLiteral("m%1").arg(t + 1);
-                taking(db, id, mixed, 1, exam, 3, QString());
+                taking(db, id, mixed, 1, exam, 3, QString(), recorded[t]);
                 for (int i = 0; i < 3; ++i)
                     response(db, id, mixed, 1, seen[t][i], QStringLiteral("s"), QStringLiteral("T"),
                              right[t][i] ? QStringLiteral("Y") : QStringLiteral("N"));
@@ -117,14 +128,38 @@ struct ItemAnalysisData {
             const QString apart = QStringLiteral("Apart");
             for (int t = 0; t < 2; ++t) {
                 const QString id = QStringLiteral("p%1").arg(t + 1);
-                taking(db, id, apart, 1, exam, 2, QString());
+                taking(db, id, apart, 1, exam, 2, QString(), 100);
                 for (int i = 0; i < 2; ++i)
                     response(db, id, apart, 1, 300 + 2 * t + i, QStringLiteral("A"),
                              QStringLiteral("A"), QStringLiteral("Y"));
             }
-            taking(db, QStringLiteral("o1"), QStringLiteral("Once"), 1, exam, 1, QString());
+            taking(db, QStringLiteral("o1"), QStringLiteral("Once"), 1, exam, 1, QString(), 100);
             response(db, QStringLiteral("o1"), QStringLiteral("Once"), 1, 401, QStringLiteral("A"),
                      QStringLiteral("A"), QStringLiteral("Y"));
+        });
+    }
+
+    // Test "Short" (see above) into the results database.
+    static void shortTest(Database& db) {
+        const QString test = QStringLiteral("Short");
+        const QString exam = QStringLiteral("Exam");
+        const QString a = QStringLiteral("A");
+        db.write([&] {
+            const struct {
+                const char* id;
+                int shown;
+                int right;
+                double score;
+            } takings[] = {{"u1", 5, 4, 80}, {"u2", 5, 2, 40}, {"u3", 1, 1, 20}};
+            for (const auto& t : takings) {
+                const QString id = QString::fromLatin1(t.id);
+                taking(db, id, test, 1, exam, 5, QString(), t.score);
+                for (int i = 0; i < t.shown; ++i) {
+                    const bool right = i < t.right;
+                    response(db, id, test, 1, 501 + i, a, right ? a : QStringLiteral("B"),
+                             right ? QStringLiteral("Y") : QStringLiteral("N"));
+                }
+            }
         });
     }
 };

@@ -341,7 +341,7 @@ void FrmItemAnalysis::showQuestion(int row) {
     tblAnswers->setRowCount(static_cast<int>(s->distractors.size()));
     int r = 0;
     for (const results::DistractorRow& d : s->distractors) {
-        tblAnswers->setItem(r, 0, new QTableWidgetItem(QString(d.letter)));
+        tblAnswers->setItem(r, 0, new QTableWidgetItem(d.label()));
         tblAnswers->setItem(r, 1, new QTableWidgetItem(d.key ? tr("key") : QString()));
         tblAnswers->setItem(r, 2, countItem(d.overall));
         tblAnswers->setItem(r, 3, countItem(d.upper));
@@ -358,10 +358,13 @@ void FrmItemAnalysis::showQuestion(int row) {
     lines << QString();
     if (!s->choice)
         lines << tr("Not a choice question: no answers to count.");
-    if (s->unanswered > 0 || s->ungraded > 0)
-        lines << tr("Counted as not right: %1 unanswered, %2 not yet graded.")
+    const int notShown = m_analysis.takings - s->seen;
+    if (s->unanswered > 0 || s->ungraded > 0 || notShown > 0)
+        lines << tr("Counted as not right: %1 unanswered, %2 not yet graded, %3 takings not "
+                    "shown it.")
                      .arg(s->unanswered)
-                     .arg(s->ungraded);
+                     .arg(s->ungraded)
+                     .arg(notShown);
     if (s->flags.isEmpty())
         lines << tr("No flags.");
     for (const results::ItemFlag& f : s->flags)

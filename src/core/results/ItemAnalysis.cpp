@@ -60,7 +60,7 @@ struct ItemTotals {
     std::array<int, kTyped + 1> chosenUpper{};
     std::array<int, kTyped + 1> chosenLower{};
     int upperSeen = 0, upperRight = 0, lowerSeen = 0, lowerRight = 0;
-    double sumT = 0, sumT2 = 0, sumXT = 0; // T: the taking's number right
+    double sumXT = 0; // T: the taking's number right; X: this question right
 };
 
 // The finished takings of a test the filter counts, by a condition on the
@@ -81,17 +81,20 @@ QString filterCondition(TakingFilter filter) {
 }
 
 // The counted takings of a test (finished: their question count was written),
-// in the order they were recorded, with the question-bank file each names.
+// in the order they were recorded, with the question-bank file each names and
+// the score it records.
 QString takingsQuery(TakingFilter filter) {
-    return QStringLiteral("SELECT t.id, t.testseq, t.filename FROM test t WHERE t.testname = ? "
-                          "AND t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
+    return QStringLiteral("SELECT t.id, t.testseq, t.filename, t.score FROM test t "
+                          "WHERE t.testname = ? AND t.nbrquest IS NOT NULL%1 ORDER BY t.rowid")
         .arg(filterCondition(filter));
 }
 
-// A counted taking: the student's I.D. and the taking's number.
+// A counted taking: the student's I.D., the taking's number and its recorded
+// score (0 when it has none, as the statistics count it).
 struct Taking {
     QString id;
     qint64 seq = 0;
+    double score = 0;
 };
 
 // One taking's responses, by the taking index. A current results file holds
@@ -151,15 +154,15 @@ Mark markOf(const char* isRight) {
 }
 
 // The responses of a run of takings as one connection reads them. Takings
-// are numbered from 0 within the run, counting only those with a response,
-// and questions in the order the run met them.
+// are numbered from 0 within the run, those without a response too, and
+// questions in the order the run met them.
 struct ReadPart {
     std::vector<Response> rows; // taking and item numbered within the run
     std::vector<qint64> dbqs;   // of each question
     // Per taking: the questions shown and those answered right, a question
-    // shown twice counted once. Per question: the takings that saw it and
-    // those that answered it right.
-    std::vector<int> seen, right, itemSeen, itemRight;
+    // shown twice counted once. Per question: the takings that answered it
+    // right.
+    std::vector<int> seen, right, itemRight;
     // Set when the runs are put together: the number of the run's first
     // taking in the whole analysis, and each question's index there.
     int firstTaking = 0;
@@ -186,22 +189,19 @@ void readResponses(const Database& db, const QString& testName, const std::vecto
         if (*at < 0) {
             *at = static_cast<int>(out.dbqs.size());
             out.dbqs.push_back(dbq);
-            out.itemSeen.push_back(0);
             out.itemRight.push_back(0);
             lastTakingOf.push_back(-1);
         }
         return *at;
     };
+    bool reserved = false;
+    out.seen.assign(end - begin, 0);
+    out.right.assign(end - begin, 0);
     for (size_t t = begin; t < end; ++t) {
         st.bind(1, takings[t].id);
         st.bind(3, takings[t].seq);
-        int taking = -1;
+        const int taking = static_cast<int>(t - begin);
         while (st.next()) {
-            if (taking < 0) {
-                taking = static_cast<int>(out.seen.size());
-                out.seen.push_back(0);
-                out.right.push_back(0);
-            }
             const int item = itemFor(st.int64(0));
             // Single letters are all that is looked at: the texts are read in place.
             const char* chosen = st.textData(2);
@@ -215,16 +215,19 @@ void readResponses(const Database& db, const QString& testName, const std::vecto
             out.rows.push_back({taking, item, mark, letter, letterCode(st.textData(3))});
             if (lastTakingOf[static_cast<size_t>(item)] != taking) {
                 lastTakingOf[static_cast<size_t>(item)] = taking;
-                ++out.seen.back();
-                out.right.back() += mark == Right;
-                ++out.itemSeen[static_cast<size_t>(item)];
+                ++out.seen[static_cast<size_t>(taking)];
+                out.right[static_cast<size_t>(taking)] += mark == Right;
                 out.itemRight[static_cast<size_t>(item)] += mark == Right;
             }
         }
         st.reset();
-        // Room for the rest, guessed from the takings read so far.
-        if (t == begin && out.rows.capacity() < out.rows.size() * (end - begin))
-            out.rows.reserve(out.rows.size() * (end - begin) + out.rows.size() / 8);
+        // Room for the rest, guessed from the first taking with responses.
+        if (!reserved && !out.rows.empty()) {
+            reserved = true;
+            const size_t each = out.rows.size() / (t - begin + 1);
+            if (out.rows.capacity() < each * (end - begin))
+                out.rows.reserve(each * (end - begin) + each / 8);
+        }
     }
 }
 
@@ -278,11 +281,11 @@ struct Sharing {
 };
 
 Sharing sharingFor(size_t takings, int requestedRuns) {
-    const size_t runs =
-        requestedRuns > 0
-            ? std::clamp<size_t>(takings, 1, static_cast<size_t>(requestedRuns))
-            : std::max<size_t>(1, (takings + kTakingsPerRun - 1) / kTakingsPerRun);
-    const auto cores = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, kMostThreads));
+    const size_t runs = requestedRuns > 0
+                            ? std::clamp<size_t>(takings, 1, static_cast<size_t>(requestedRuns))
+                            : std::max<size_t>(1, (takings + kTakingsPerRun - 1) / kTakingsPerRun);
+    const auto cores =
+        static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, kMostThreads));
     return {runs, std::min(runs, cores)};
 }
 
@@ -412,7 +415,7 @@ void addFlags(ItemStatistics& s) {
         if (r.key)
             key = &r;
     for (const DistractorRow& r : s.distractors) {
-        if (r.key)
+        if (r.key || r.noAnswer)
             continue;
         if (r.overall == 0)
             s.flags.push_back({Kind::UnusedDistractor, QStringLiteral("distractor never chosen"),
@@ -435,14 +438,12 @@ void withoutFigures(ItemAnalysis& a, const char* reason) {
         *f = Figure::missing(reason);
 }
 
-// `seen` and `right` per taking, `itemSeen` and `itemRight` per question.
-void testFiguresOf(ItemAnalysis& a, const std::vector<int>& seen, const std::vector<int>& right,
-                   const std::vector<int>& itemSeen, const std::vector<int>& itemRight,
-                   const std::vector<ReadPart>& parts) {
-    const auto n = static_cast<double>(seen.size());
-    std::vector<double> scores(seen.size());
-    for (size_t t = 0; t < seen.size(); ++t)
-        scores[t] = 100.0 * right[t] / seen[t];
+// The figures of the scores and KR-20: `scores` the recorded scores and
+// `right` the number right per taking, `itemRight` the takings right per
+// question (a question a taking was not shown is not right).
+void testFiguresOf(ItemAnalysis& a, const std::vector<double>& scores,
+                   const std::vector<int>& right, const std::vector<int>& itemRight) {
+    const auto n = static_cast<double>(scores.size());
     a.scores = QList<double>(scores.begin(), scores.end());
 
     const double m = mean(scores);
@@ -470,59 +471,31 @@ void testFiguresOf(ItemAnalysis& a, const std::vector<int>& seen, const std::vec
         a.kurtosis = Figure::of(((n + 1) * g2 + 6) * (n - 1) / ((n - 2) * (n - 3)));
     }
 
-    // KR-20 over the questions every taking was shown.
-    std::vector<int> common;
-    for (size_t i = 0; i < itemSeen.size(); ++i) {
-        if (itemSeen[i] == static_cast<int>(seen.size()))
-            common.push_back(static_cast<int>(i));
-        else
-            a.sameQuestions = false;
-    }
-    a.kr20Questions = static_cast<int>(common.size());
-    if (common.size() < 2) {
-        a.kr20 = Figure::missing(a.sameQuestions ? kFewQuestions : kDifferentQuestions);
+    // KR-20 over every question of the analysis.
+    if (itemRight.size() < 2) {
+        a.kr20 = Figure::missing(kFewQuestions);
         a.sem = a.kr20;
         return;
-    }
-    std::vector<char> isCommon(itemSeen.size(), 0);
-    for (int i : common)
-        isCommon[i] = 1;
-    std::vector<double> total(seen.size(), 0.0);
-    if (a.sameQuestions) {
-        for (size_t t = 0; t < seen.size(); ++t)
-            total[t] = right[t];
-    } else {
-        std::vector<int> lastItemTaking(itemSeen.size(), -1);
-        for (const ReadPart& part : parts)
-            for (const Response& r : part.rows) {
-                const int item = part.item[static_cast<size_t>(r.item)];
-                const int taking = part.firstTaking + r.taking;
-                if (isCommon[item] && lastItemTaking[item] != taking) {
-                    lastItemTaking[item] = taking;
-                    total[taking] += r.mark == Right ? 1 : 0;
-                }
-            }
     }
     // Item and total variances both with divisor n, so the ratio is the same
     // as with n - 1.
     double itemVariances = 0;
-    for (int i : common) {
-        const double p = static_cast<double>(itemRight[i]) / n;
+    for (int r : itemRight) {
+        const double p = static_cast<double>(r) / n;
         itemVariances += p * (1 - p);
     }
-    const double tm = mean(total);
-    const double totalVariance = moment(total, tm, 2);
+    const std::vector<double> total(right.begin(), right.end());
+    const double totalVariance = moment(total, mean(total), 2);
     if (totalVariance <= 1e-12) {
         a.kr20 = Figure::missing(kSameScores);
         a.sem = a.kr20;
         return;
     }
-    const double k = static_cast<double>(common.size());
+    const double k = static_cast<double>(itemRight.size());
     const double alpha = k / (k - 1) * (1 - itemVariances / totalVariance);
     a.kr20 = Figure::of(alpha);
-    // In score points (percent) of those questions.
-    const double sdPercent = std::sqrt(totalVariance * n / (n - 1)) * 100 / k;
-    a.sem = Figure::of(sdPercent * std::sqrt(std::max(0.0, 1 - alpha)));
+    // In score points, from the spread of the recorded scores.
+    a.sem = Figure::of(*a.sd.value * std::sqrt(std::max(0.0, 1 - alpha)));
 }
 
 // Adds what one run counted of a question to the whole.
@@ -543,13 +516,12 @@ void addTotals(ItemTotals& into, const ItemTotals& from) {
     into.lowerSeen += from.lowerSeen;
     into.lowerRight += from.lowerRight;
     // Sums of whole numbers: exact in any order.
-    into.sumT += from.sumT;
-    into.sumT2 += from.sumT2;
     into.sumXT += from.sumXT;
 }
 
 // What one run's responses add to its questions, given each taking's number
-// right and group (1 upper, -1 lower) over the whole analysis.
+// right and group (1 upper, -1 lower) over the whole analysis. A question
+// shown twice in one taking counts once, as its first response has it.
 std::vector<ItemTotals> runTotals(const ReadPart& part, const std::vector<int>& right,
                                   const std::vector<std::int8_t>& side) {
     std::vector<ItemTotals> items(part.dbqs.size());
@@ -563,24 +535,19 @@ std::vector<ItemTotals> runTotals(const ReadPart& part, const std::vector<int>& 
         else if (r.mark == Ungraded)
             ++it.ungraded;
         it.keys[r.key] += 1;
-        it.chosen[r.letter] += 1;
-        if (side[taking] > 0)
-            it.chosenUpper[r.letter] += 1;
-        else if (side[taking] < 0)
-            it.chosenLower[r.letter] += 1;
         if (!first)
             continue;
+        it.chosen[r.letter] += 1;
         const int x = r.mark == Right;
-        const double total = right[taking];
         ++it.seen;
         it.right += x;
-        it.sumT += total;
-        it.sumT2 += total * total;
-        it.sumXT += x * total;
+        it.sumXT += x * right[taking];
         if (side[taking] > 0) {
+            it.chosenUpper[r.letter] += 1;
             ++it.upperSeen;
             it.upperRight += x;
         } else if (side[taking] < 0) {
+            it.chosenLower[r.letter] += 1;
             ++it.lowerSeen;
             it.lowerRight += x;
         }
@@ -589,40 +556,46 @@ std::vector<ItemTotals> runTotals(const ReadPart& part, const std::vector<int>& 
 }
 
 // `items` holds each question of the analysis once, with its DBQ; each run
-// says where its own questions are in it.
+// says where its own questions are in it. `scores` are the recorded scores of
+// the takings, in their order.
 ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>& items,
-                     int takings, const QHash<qint64, QString>& offered, size_t threads) {
+                     const std::vector<double>& scores, const QHash<qint64, QString>& offered,
+                     size_t threads) {
     ItemAnalysis a;
+    const int takings = static_cast<int>(scores.size());
     a.takings = takings;
     if (takings < 2) {
         withoutFigures(a, kNotEnoughTakings);
         return a;
     }
-    std::vector<int> seen, right;
-    seen.reserve(static_cast<size_t>(takings));
+    std::vector<int> right;
     right.reserve(static_cast<size_t>(takings));
-    std::vector<int> itemSeen(items.size(), 0), itemRight(items.size(), 0);
+    std::vector<int> itemRight(items.size(), 0);
     for (const ReadPart& part : parts) {
-        seen.insert(seen.end(), part.seen.begin(), part.seen.end());
         right.insert(right.end(), part.right.begin(), part.right.end());
-        for (size_t i = 0; i < part.item.size(); ++i) {
-            itemSeen[static_cast<size_t>(part.item[i])] += part.itemSeen[i];
+        for (size_t i = 0; i < part.item.size(); ++i)
             itemRight[static_cast<size_t>(part.item[i])] += part.itemRight[i];
-        }
     }
-    testFiguresOf(a, seen, right, itemSeen, itemRight, parts);
+    testFiguresOf(a, scores, right, itemRight);
 
     // Upper and lower 27 % by score; equal scores keep the order of the takings.
     std::vector<int> order(takings);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](int x, int y) { return a.scores[x] > a.scores[y]; });
+                     [&](int x, int y) { return scores[x] > scores[y]; });
     const int group =
         std::clamp(static_cast<int>(std::lround(kGroupShare * takings)), 1, takings / 2);
     std::vector<std::int8_t> side(takings, 0);
     for (int i = 0; i < group; ++i) {
         side[order[i]] = 1;
         side[order[takings - 1 - i]] = -1;
+    }
+    // The number right T over every taking: a question a taking was not shown
+    // adds 0 to the sums with it.
+    double sumT = 0, sumT2 = 0;
+    for (int t : right) {
+        sumT += t;
+        sumT2 += static_cast<double>(t) * t;
     }
 
     // The runs counted on the threads, then added up.
@@ -633,6 +606,7 @@ ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>
         for (size_t i = 0; i < counted[p].size(); ++i)
             addTotals(items[static_cast<size_t>(parts[p].item[i])], counted[p][i]);
 
+    const double n = takings;
     for (const ItemTotals& it : items) {
         ItemStatistics s;
         s.dbq = it.dbq;
@@ -642,23 +616,17 @@ ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>
         s.ungraded = it.ungraded;
         a.unanswered += it.unanswered;
         a.ungraded += it.ungraded;
-        const double n = it.seen;
         const double p = it.right / n;
         s.facility = Figure::of(p);
-        s.sd = n < 2 ? Figure::missing(kNotEnoughTakings)
-                     : Figure::of(std::sqrt(p * (1 - p) * n / (n - 1)));
+        s.sd = Figure::of(std::sqrt(p * (1 - p) * n / (n - 1)));
         const double sx = it.right; // x * x == x
-        s.pointBiserial = pearson(n, sx, sx, it.sumT, it.sumT2, it.sumXT);
+        s.pointBiserial = pearson(n, sx, sx, sumT, sumT2, it.sumXT);
         // Rest = T - x.
-        const double sr = it.sumT - sx;
-        const double sr2 = it.sumT2 - 2 * it.sumXT + sx;
+        const double sr = sumT - sx;
+        const double sr2 = sumT2 - 2 * it.sumXT + sx;
         const double sxr = it.sumXT - sx;
         s.discrimination = pearson(n, sx, sx, sr, sr2, sxr);
-        if (it.upperSeen == 0 || it.lowerSeen == 0)
-            s.upperLower = Figure::missing(kNoGroup);
-        else
-            s.upperLower = Figure::of(static_cast<double>(it.upperRight) / it.upperSeen -
-                                      static_cast<double>(it.lowerRight) / it.lowerSeen);
+        s.upperLower = Figure::of(static_cast<double>(it.upperRight - it.lowerRight) / group);
 
         // The key most rows carry (the question may have been changed between takings).
         const auto keyAt = std::max_element(it.keys.begin() + 1, it.keys.end());
@@ -682,6 +650,15 @@ ItemAnalysis analyse(const std::vector<ReadPart>& parts, std::vector<ItemTotals>
                 s.distractors.push_back(
                     {letterOf(l), l == key, it.chosen[l], it.chosenUpper[l], it.chosenLower[l]});
             }
+            // Left unanswered, or not shown at all.
+            DistractorRow none{QChar(),
+                               false,
+                               it.chosen[kNoAnswer] + (takings - it.seen),
+                               it.chosenUpper[kNoAnswer] + (group - it.upperSeen),
+                               it.chosenLower[kNoAnswer] + (group - it.lowerSeen),
+                               true};
+            if (none.overall > 0)
+                s.distractors.push_back(none);
         }
         addFlags(s);
         a.items.push_back(s);
@@ -744,6 +721,10 @@ QString Figure::text() const {
     return value ? figureNumber(*value) : reason;
 }
 
+QString DistractorRow::label() const {
+    return noAnswer ? QString::fromLatin1(kNoAnswerRow) : QString(letter);
+}
+
 QStringList ItemStatistics::flagWords() const {
     QStringList out;
     for (const ItemFlag& f : flags)
@@ -803,7 +784,7 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
             const qint64 seq = q.int64(1);
             bank.add(q.text(2));
             if (known.insert(takingKey(id, seq)).second)
-                takings.push_back({QString::fromUtf8(id), seq});
+                takings.push_back({QString::fromUtf8(id), seq, q.value(3).toDouble()});
         }
     }
 
@@ -846,7 +827,8 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
         counted += static_cast<int>(part.seen.size());
         part.item.resize(part.dbqs.size());
         for (size_t i = 0; i < part.dbqs.size(); ++i) {
-            const auto [at, added] = itemIndex.emplace(part.dbqs[i], static_cast<int>(items.size()));
+            const auto [at, added] =
+                itemIndex.emplace(part.dbqs[i], static_cast<int>(items.size()));
             if (added) {
                 items.push_back({});
                 items.back().dbq = part.dbqs[i];
@@ -855,7 +837,11 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
         }
     }
 
-    ItemAnalysis a = analyse(parts, items, counted, offered, sharing.threads);
+    std::vector<double> scores;
+    scores.reserve(takings.size());
+    for (const Taking& t : takings)
+        scores.push_back(t.score);
+    ItemAnalysis a = analyse(parts, items, scores, offered, sharing.threads);
     a.testName = testName;
     a.filter = filter;
     a.bankPath = bankPath;
@@ -922,11 +908,7 @@ QList<QPair<QString, QString>> figureRows(const ItemAnalysis& a) {
     QList<QPair<QString, QString>> out;
     const QList<QPair<QString, QString>> values = testFigures(a);
     for (qsizetype i = 0; i < values.size(); ++i) {
-        QString value = values[i].second;
-        if (i == 6 && !a.sameQuestions && a.kr20.available())
-            value +=
-                QStringLiteral(" (over the %1 questions every taking saw)").arg(a.kr20Questions);
-        out.push_back({QString::fromLatin1(kLabels[i]), value});
+        out.push_back({QString::fromLatin1(kLabels[i]), values[i].second});
     }
     out.push_back({QStringLiteral("Unanswered responses"), QString::number(a.unanswered)});
     out.push_back({QStringLiteral("Responses not yet graded"), QString::number(a.ungraded)});
@@ -1002,7 +984,7 @@ ReportDocument itemAnalysisReport(const ItemAnalysis& a) {
         answers.header = {QStringLiteral("Answer"), QStringLiteral("Key"), QStringLiteral("Chosen"),
                           QStringLiteral("Upper group"), QStringLiteral("Lower group")};
         for (const DistractorRow& r : s.distractors)
-            answers.rows.push_back({QString(r.letter), r.key ? QStringLiteral("key") : QString(),
+            answers.rows.push_back({r.label(), r.key ? QStringLiteral("key") : QString(),
                                     QString::number(r.overall), QString::number(r.upper),
                                     QString::number(r.lower)});
         doc.table(answers);

@@ -29,13 +29,11 @@ QString takingFilterText(TakingFilter filter);
 
 namespace itemtexts {
 inline constexpr const char* kNotEnoughTakings = "not enough takings";
-inline constexpr const char* kDifferentQuestions =
-    "not available: the takings saw different questions";
+inline constexpr const char* kNoAnswerRow = "no answer";
 inline constexpr const char* kFewQuestions = "not available: fewer than two questions";
 inline constexpr const char* kSameScores = "not available: every taking has the same score";
 inline constexpr const char* kNoVariation = "not available: the answers do not vary";
 inline constexpr const char* kRestNoVariation = "not available: the rest scores do not vary";
-inline constexpr const char* kNoGroup = "not available: nobody in the upper or lower group saw it";
 } // namespace itemtexts
 
 // A figure with its value, or the reason in words why it has none.
@@ -68,36 +66,46 @@ struct ItemFlag {
     QString reason; // a sentence for the instructor
 };
 
-// How often one answer letter of a choice question was chosen.
+// How often one answer letter of a choice question was chosen, or, in the
+// row of noAnswer, how many takings gave no answer or were not shown it.
 struct DistractorRow {
-    QChar letter;
+    QChar letter; // none in the row of noAnswer
     bool key = false;
     int overall = 0;
     int upper = 0;
     int lower = 0;
+    bool noAnswer = false;
+
+    // The letter, or "no answer".
+    QString label() const;
 };
 
+// A taking that was not shown a question counts as not having it right, in
+// every figure: the share right is over all takings counted.
 struct ItemStatistics {
     qint64 dbq = 0;
     int seen = 0;          // takings that were shown the question
     int right = 0;         // of them, answered right
     int unanswered = 0;    // no answer given (counted as not right)
     int ungraded = 0;      // answered, not yet graded (counted as not right)
-    Figure facility;       // share right
+    Figure facility;       // share right of all takings
     Figure sd;             // of the right (1) / not right (0) values, divisor n - 1
     Figure pointBiserial;  // correlation with the taking's number right
     Figure discrimination; // correlation with the rest: the number right without this question
     Figure upperLower;     // share right in the upper 27 % minus share right in the lower 27 %
     bool choice = false;   // multiple choice or true/false
     QChar key;             // for a choice question
-    QList<DistractorRow> distractors; // the offered letters, A first
+    // The offered letters, A first, then the takings without an answer
+    // (unanswered or not shown it) when there are any.
+    QList<DistractorRow> distractors;
     QList<ItemFlag> flags;
 
     QStringList flagWords() const;
 };
 
-// What the item analysis of one test says. A taking's score is the share of
-// the questions it was shown that it answered right, in percent.
+// What the item analysis of one test says. A taking's score is the score its
+// history row records (right / number of questions, in percent; none counts
+// as 0), the score the statistics and the history show.
 struct ItemAnalysis {
     QString testName;
     TakingFilter filter = TakingFilter::All;
@@ -106,8 +114,6 @@ struct ItemAnalysis {
     // and no question has a value.
     QString problem;
     Figure mean, median, sd, skewness, kurtosis, kr20, sem;
-    bool sameQuestions = true; // every taking was shown the same questions
-    int kr20Questions = 0;     // how many questions KR-20 is taken over
     int unanswered = 0;
     int ungraded = 0;
     QList<double> scores;        // one per taking, in taking order

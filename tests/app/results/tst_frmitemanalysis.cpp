@@ -88,7 +88,7 @@ private slots:
         chooseTakings(w, results::TakingFilter::Exams);
         const QString figures = w->txtFigures->toPlainText();
         for (const char* line : {"Takings: 8", "Mean score (%): 56.25", "KR-20: 0.368",
-                                 "Standard error of measurement: 18.661", "Skewness: -0.48",
+                                 "Standard error of measurement: 18.66", "Skewness: -0.48",
                                  "Unanswered responses: 1", "Responses not yet graded: 1"})
             QVERIFY2(figures.contains(QLatin1String(line)), line);
         QCOMPARE(f.ui.messages(), QStringList{});

@@ -2,6 +2,7 @@
 // random question sets, the takings counted, too few takings, and the CSV file.
 #include "data/Database.h"
 #include "results/ItemAnalysis.h"
+#include "results/TestStatistics.h"
 #include "support/AppFixture.h"
 #include "support/ItemAnalysisData.h"
 
@@ -48,27 +49,40 @@ QList<ItemFlag::Kind> kinds(const results::ItemStatistics& s) {
     return out;
 }
 
+// The answer table of a question, a row each: the answer ("*" after the key),
+// chosen overall, by the upper group, by the lower group.
+QStringList answerRows(const results::ItemStatistics& s) {
+    QStringList out;
+    for (const results::DistractorRow& r : s.distractors)
+        out << QStringLiteral("%1%2 %3 %4 %5")
+                   .arg(r.label())
+                   .arg(r.key ? "*" : "")
+                   .arg(r.overall)
+                   .arg(r.upper)
+                   .arg(r.lower);
+    return out;
+}
+
 } // namespace
 
 class TestItemAnalysis : public QObject {
     Q_OBJECT
 private slots:
-    // The eight exam takings of "Quiz"; the numbers were worked out apart from
-    // the program (Python's statistics module).
+    // The eight exam takings of "Quiz", from the scores their history rows
+    // record; the numbers were worked out apart from the program (Python's
+    // statistics module).
     void testFigures() {
         Fixture f;
         const results::ItemAnalysis a = f.analyse(QStringLiteral("quiz"), TakingFilter::Exams);
         QCOMPARE(a.takings, 8);
         QCOMPARE(a.problem, QString());
         near(a.mean, 56.25, "mean");
-        near(a.median, 58.333, "median");
-        near(a.sd, 23.4648, "sd");
-        near(a.skewness, -0.47992, "skewness");
-        near(a.kurtosis, -0.56450, "kurtosis");
+        near(a.median, 58.335, "median"); // (66.67 + 50) / 2
+        near(a.sd, 23.46375, "sd");
+        near(a.skewness, -0.48002, "skewness");
+        near(a.kurtosis, -0.56507, "kurtosis");
         near(a.kr20, 0.36757, "kr20");
-        near(a.sem, 18.6605, "sem");
-        QVERIFY(a.sameQuestions);
-        QCOMPARE(a.kr20Questions, 6);
+        near(a.sem, 18.65969, "sem"); // sd * sqrt(1 - kr20)
         QCOMPARE(a.unanswered, 1);
         QCOMPARE(a.ungraded, 1);
         QCOMPARE(a.bankPath, f.bank);
@@ -130,18 +144,8 @@ private slots:
         QVERIFY(a.item(101)->flags[0].reason.contains(QLatin1String("answer D")));
         QVERIFY(a.item(102)->flags[1].reason.contains(QLatin1String("answer C")));
 
-        // Letter, key, chosen overall, by the upper group (s1, s2), by the lower (s7, s8).
-        const auto rows = [&](qint64 dbq) {
-            QStringList out;
-            for (const results::DistractorRow& r : a.item(dbq)->distractors)
-                out << QStringLiteral("%1%2 %3 %4 %5")
-                           .arg(r.letter)
-                           .arg(r.key ? "*" : "")
-                           .arg(r.overall)
-                           .arg(r.upper)
-                           .arg(r.lower);
-            return out;
-        };
+        // By the upper group s1, s2 and by the lower s7, s8.
+        const auto rows = [&](qint64 dbq) { return answerRows(*a.item(dbq)); };
         QCOMPARE(rows(101), (QStringList{"A* 5 2 0", "B 2 0 1", "C 1 0 1", "D 0 0 0"}));
         QCOMPARE(rows(102), (QStringList{"A 2 0 1", "B* 3 0 1", "C 3 2 0"}));
         QCOMPARE(rows(106), (QStringList{"A 0 0 0", "B* 8 2 2"}));
@@ -204,7 +208,7 @@ private slots:
         // The unfinished taking never counts; s1's practice taking scored 100.
         QTest::newRow("all") << TakingFilter::All << 9 << 61.1111;
         QTest::newRow("first") << TakingFilter::First << 8 << 56.25;
-        QTest::newRow("last") << TakingFilter::Last << 8 << 58.3333;
+        QTest::newRow("last") << TakingFilter::Last << 8 << 58.33375;
         QTest::newRow("exams") << TakingFilter::Exams << 8 << 56.25;
     }
     void takingsCounted() {
@@ -226,25 +230,72 @@ private slots:
         QVERIFY(!results::takingFilterFromName(QString()));
     }
 
-    // Random sets: KR-20 over the two questions all three takings saw (right
-    // 1 1 / 1 0 / 0 0: alpha 2/3, SEM 50 * sqrt(1/3)), or the reason.
+    // Random sets: a question a taking was not shown counts as not right.
+    // Right per question 201-204: m1 1 1 1 0, m2 1 0 0 0, m3 0 0 1 0 (204
+    // shown to m2 only, 203 not to m2). p = 2/3, 1/3, 2/3, 0: sum of pq 2/3;
+    // number right 3, 1, 1 with variance 8/9: KR-20 = 4/3 (1 - (2/3) / (8/9))
+    // = 1/3. SEM = sd of 100, 33.33, 33.33 (38.49194) * sqrt(2/3).
     void randomSets() {
         Fixture f;
         const results::ItemAnalysis mixed = f.analyse(QStringLiteral("Mixed"));
-        QVERIFY(!mixed.sameQuestions);
-        QCOMPARE(mixed.kr20Questions, 2);
-        near(mixed.kr20, 0.66667, "kr20");
-        near(mixed.sem, 28.8675, "sem");
+        near(mixed.kr20, 1.0 / 3, "kr20");
+        near(mixed.sem, 31.42854, "sem");
         QCOMPARE(mixed.item(203)->seen, 2);
+        near(mixed.item(203)->facility, 2.0 / 3, "facility of 203");
         QCOMPARE(mixed.item(204)->seen, 1);
-        QCOMPARE(mixed.item(204)->sd.reason, test::text(results::itemtexts::kNotEnoughTakings));
+        near(mixed.item(204)->facility, 0, "facility of 204");
 
+        // No question in common, the same number right: nothing to compare.
         const results::ItemAnalysis apart = f.analyse(QStringLiteral("Apart"));
         QCOMPARE(apart.takings, 2);
-        QCOMPARE(apart.kr20.reason, test::text(results::itemtexts::kDifferentQuestions));
-        QCOMPARE(apart.kr20.text(), test::text(results::itemtexts::kDifferentQuestions));
+        QCOMPARE(apart.kr20.text(), test::text(results::itemtexts::kSameScores));
         QVERIFY(!apart.sem.available());
         QCOMPARE(apart.skewness.reason, test::text(results::itemtexts::kNotEnoughTakings));
+    }
+
+    // Takings not shown every question (u3 finished after one of five): each
+    // counts with the score its history row records, and a question it was
+    // not shown counts as not right. Worked by hand:
+    //   scores 80, 40, 20: mean 140 / 3 = 46.667 (right of those shown would
+    //   give u3 100 and a mean of 73.333); in tenths of the range 20 falls in
+    //   the third (20-30), 40 in the fifth, 80 in the ninth.
+    //   503: u1 right, u2 wrong, u3 not shown: facility 1/3 (not 1/2); 505:
+    //   nobody right, facility 0.
+    //   KR-20 over all five: p = 1, 2/3, 1/3, 1/3, 0, sum of pq 2/3; number
+    //   right 4, 2, 1 with variance 14/9: 5/4 (1 - (2/3) / (14/9)) = 5/7.
+    //   503, x = 1 0 0 against the rest 3 2 1: r = 1 / sqrt(2/3 * 2) = 0.86603.
+    //   Groups of one: u1 upper, u3 lower. 503's answers (chosen, upper,
+    //   lower): A key 1 1 0, B 1 0 0, no answer (u3) 1 0 1; upper-lower 1.
+    void unseenQuestionsCountAsNotRight() {
+        Fixture f;
+        {
+            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            test::ItemAnalysisData::shortTest(db);
+        }
+        const results::ItemAnalysis a = f.analyse(QStringLiteral("Short"));
+        QCOMPARE(a.takings, 3);
+        near(a.mean, 46.66667, "mean");
+        near(a.median, 40, "median");
+        QCOMPARE(results::scoreHistogram(a.scores), (QList<int>{0, 0, 1, 0, 1, 0, 0, 0, 1, 0}));
+        near(a.item(503)->facility, 1.0 / 3, "facility of 503");
+        near(a.item(502)->facility, 2.0 / 3, "facility of 502");
+        near(a.item(505)->facility, 0, "facility of 505");
+        near(a.kr20, 5.0 / 7, "kr20");
+        near(a.item(503)->discrimination, 0.86603, "item-rest of 503");
+        near(a.item(503)->upperLower, 1, "upper-lower of 503");
+        QCOMPARE(answerRows(*a.item(503)), (QStringList{"A* 1 1 0", "B 1 0 0", "no answer 1 0 1"}));
+
+        // The statistics window and the history say the same of these takings.
+        Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+        const results::TestStatistics stats = results::TestStatistics::ofTest(db, "Short");
+        QCOMPARE(stats.mean, 46.67);
+        QCOMPARE(std::round(*a.mean.value * 100) / 100, stats.mean);
+        QList<double> history;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT score FROM test WHERE testname = 'Short' "
+                                             "ORDER BY rowid"));
+        while (q.next())
+            history << q.value(0).toDouble();
+        QCOMPARE(a.scores, history);
     }
 
     void tooFewTakings_data() {
@@ -289,9 +340,8 @@ private slots:
                 "INSERT INTO test (id, testname, datetime, typetest, nbrquest, testseq, filename) "
                 "SELECT id, 'Renumbered', datetime, typetest, nbrquest, testseq, filename "
                 "FROM test WHERE testname = 'Quiz' ORDER BY rowid"));
-            db.exec(QStringLiteral(
-                "INSERT INTO test (id, testname, typetest, nbrquest, testseq) "
-                "VALUES ('s9', 'Renumbered', 'Exam', 6, 1)"));
+            db.exec(QStringLiteral("INSERT INTO test (id, testname, typetest, nbrquest, testseq) "
+                                   "VALUES ('s9', 'Renumbered', 'Exam', 6, 1)"));
             db.exec(QStringLiteral(
                 "INSERT INTO response (ID, TestName, TestSeq, DBQ, Correct, Response, IsRight) "
                 "SELECT ID, 'Renumbered', TestSeq, DBQ + 5000000, Correct, Response, IsRight "
@@ -308,9 +358,9 @@ private slots:
                 return fig.available() ? QString::number(*fig.value, 'g', 17) : fig.reason;
             };
             out << QString::number(a.takings) << QString::number(a.unanswered)
-                << QString::number(a.ungraded) << QString::number(a.kr20Questions);
-            for (const Figure* fig : {&a.mean, &a.median, &a.sd, &a.skewness, &a.kurtosis,
-                                      &a.kr20, &a.sem})
+                << QString::number(a.ungraded);
+            for (const Figure* fig :
+                 {&a.mean, &a.median, &a.sd, &a.skewness, &a.kurtosis, &a.kr20, &a.sem})
                 out << exact(*fig);
             for (double score : a.scores)
                 out << QString::number(score, 'g', 17);
@@ -326,7 +376,11 @@ private slots:
                      {&s.facility, &s.sd, &s.pointBiserial, &s.discrimination, &s.upperLower})
                     out << exact(*fig);
                 for (const results::DistractorRow& r : s.distractors)
-                    out << QStringLiteral("%1 %2 %3 %4").arg(r.letter).arg(r.overall).arg(r.upper).arg(r.lower);
+                    out << QStringLiteral("%1 %2 %3 %4")
+                               .arg(r.label())
+                               .arg(r.overall)
+                               .arg(r.upper)
+                               .arg(r.lower);
                 out << s.flagWords().join(QLatin1Char(','));
             }
             return out;
