@@ -428,6 +428,11 @@ void FrmTestMgt::selectTest() {
 }
 
 void FrmTestMgt::showAll() {
+    if (showAllInEditor())
+        close();
+}
+
+bool FrmTestMgt::showAllInEditor() {
     {
         BusyCursor busy;
         try {
@@ -435,11 +440,11 @@ void FrmTestMgt::showAll() {
         } catch (const DbError& e) {
             busy.restore();
             m_ui.error(e.message());
-            return;
+            return false;
         }
     }
     setWindowTitle(text(kCaptionAll));
-    close();
+    return true;
 }
 
 // ---- Assignments
@@ -508,10 +513,14 @@ void FrmTestMgt::deleteTest() {
     const QString name = selectedTest();
     if (!m_ui.confirm(text(kDeleteTest) + name))
         return;
+    bool shownTestGone = false;
     try {
         {
             Database db = openFile();
             exams::deleteTest(db, name);
+            // Names compare as the file compares them.
+            shownTestGone =
+                !m_state.baseTestName.isEmpty() && !exams::testExists(db, m_state.baseTestName);
         }
         fillList1();
         fillList2();
@@ -522,6 +531,10 @@ void FrmTestMgt::deleteTest() {
         } catch (const DbError&) {
         }
     }
+    // The editor no longer shows a test: it shows all questions, so that a
+    // question inserted there is not put in a test that is gone.
+    if (shownTestGone)
+        showAllInEditor();
 }
 
 void FrmTestMgt::list1Activated() {

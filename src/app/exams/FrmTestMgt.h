@@ -85,7 +85,10 @@ public:
     void addToTest();      // "&Add to Test"
     void removeFromTest(); // "D&elete from Test"
     void addTest();        // "Add &New Test"
-    void deleteTest();     // "&Delete Selected Test"
+    // "&Delete Selected Test". When the editor shows the deleted test, it
+    // shows all questions afterwards, as after "Show &All Questions in File"
+    // (the window stays open).
+    void deleteTest();
     void list1Activated(); // double-click (or Enter) on a test name
     void closeCommand();   // "&Close"
     void printCommand();   // "&Print Test"
@@ -111,6 +114,9 @@ private:
     // editor has questions now.
     bool applyToEditor(const QString& baseQuery, const QString& testName,
                        const QString& currentTest);
+    // The editor shows the whole file; the caption says so. Shows a failure
+    // and returns false.
+    bool showAllInEditor();
     QString selectedTest() const;
     Database openFile() const;
 

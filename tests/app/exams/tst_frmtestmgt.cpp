@@ -116,6 +116,8 @@ private slots:
     void addTest_data();
     void addTest();
     void deleteTestKeepsItsQuestions();
+    void deletingTheShownTestShowsAllQuestions_data();
+    void deletingTheShownTestShowsAllQuestions();
     void deleteCancelledOrNothingToDelete_data();
     void deleteCancelledOrNothingToDelete();
 
@@ -452,6 +454,49 @@ void TestFrmTestMgt::deleteTestKeepsItsQuestions() {
     // Closing shows the editor's question with its tests as they are now.
     t->cmdEdit->click();
     QCOMPARE(f.ed()->lstTests->count(), 0);
+}
+
+void TestFrmTestMgt::deletingTheShownTestShowsAllQuestions_data() {
+    QTest::addColumn<QString>("shown");        // the test the editor shows
+    QTest::addColumn<QString>("deleted");      // the test deleted here
+    QTest::addColumn<int>("count");            // questions the editor shows afterwards
+    QTest::addColumn<QString>("insertedInto"); // test of a question inserted then
+    QTest::newRow("the shown test") << "Odd"
+                                    << "Odd" << 10 << "";
+    QTest::newRow("another test") << "Odd"
+                                  << "Even" << 3 << "Odd";
+}
+
+void TestFrmTestMgt::deletingTheShownTestShowsAllQuestions() {
+    QFETCH(QString, shown);
+    QFETCH(QString, deleted);
+    QFETCH(int, count);
+    QFETCH(QString, insertedInto);
+    Fixture f(10, kTests);
+    f.limitEditorTo(shown);
+    QPointer<FrmTestMgt> t = f.openTests();
+    t->cmdOptions[2]->click();
+    Fixture::pick(t->List1, deleted);
+    f.ui.answer(Answer::Ok);
+    t->cmdDeltest->click();
+    QCOMPARE(f.ui.messages().size(), 1); // the question, nothing more
+
+    QCOMPARE(f.ed()->questionSet().count(), count);
+    const bool all = insertedInto.isEmpty();
+    QCOMPARE(f.ed()->questionSet().testName(), all ? QString() : shown);
+    QCOMPARE(f.w->lblCurrentTest->text(), all ? QStringLiteral("All Questions") : shown);
+    QCOMPARE(t->windowTitle(),
+             all ? QStringLiteral("*********Current Test = All Questions in Database")
+                 : QStringLiteral("********* Current Test = ") + shown);
+    QVERIFY(t->isVisible());
+    t->cmdEdit->click();
+    QTRY_VERIFY(!t);
+
+    f.ed()->cmdInsert->click();
+    QCOMPARE(f.ed()->questionSet().currentDbq(), qint64(11));
+    QCOMPARE(f.testsOf(11), all ? QStringList() : QStringList{insertedInto});
+    QCOMPARE(f.contents().filter(QStringLiteral("Q:")).size(), 11);
+    QCOMPARE(f.contents().filter(deleted + QLatin1Char(':')), QStringList()); // in no deleted test
 }
 
 void TestFrmTestMgt::deleteCancelledOrNothingToDelete_data() {
