@@ -97,4 +97,13 @@ void BM_SearchFindingNothing(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchFindingNothing)->Unit(benchmark::kMillisecond);
 
+// Every question holds the text: the first hit, from a position half-way through.
+void BM_SearchFindingEveryQuestion(benchmark::State& state) {
+    QuestionSet set(largeFile());
+    set.refresh();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(set.find(QStringLiteral("WATER CYCLE"), kQuestions / 2));
+}
+BENCHMARK(BM_SearchFindingEveryQuestion)->Unit(benchmark::kMillisecond);
+
 } // namespace

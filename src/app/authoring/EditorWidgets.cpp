@@ -144,7 +144,7 @@ void EditorTextBox::enforceLimit() {
 
 NumberBox::NumberBox(const QString& name, boxtext::NumberValidator::Kind kind, int maxLength,
                      QWidget* parent)
-    : QLineEdit(parent) {
+    : QLineEdit(parent), m_kind(kind) {
     setObjectName(name);
     setMaxLength(maxLength);
     setValidator(new boxtext::NumberValidator(kind, this));
@@ -155,20 +155,58 @@ NumberBox::NumberBox(const QString& name, boxtext::NumberValidator::Kind kind, i
     });
 }
 
-void NumberBox::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    switch (event->reason()) {
+namespace {
+
+// The focus came or went because the user (or the window) moved it, not
+// because another window or a menu came up or went away.
+bool movedByUser(Qt::FocusReason reason) {
+    switch (reason) {
     case Qt::MouseFocusReason:
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
     case Qt::OtherFocusReason:
-        selectAll();
-        m_clickSelects = event->reason() == Qt::MouseFocusReason;
-        break;
-    default: // back from another window or a menu: the cursor stays where it was
-        break;
+        return true;
+    default:
+        return false;
     }
+}
+
+} // namespace
+
+void NumberBox::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Back from another window or a menu, the cursor stays where it was.
+    if (!movedByUser(event->reason()))
+        return;
+    selectAll();
+    m_clickSelects = event->reason() == Qt::MouseFocusReason;
+}
+
+QString NumberBox::caption() const {
+    return m_caption.isEmpty() ? accessibleName() : m_caption;
+}
+
+bool NumberBox::holdsNoNumber() const {
+    return !text().isEmpty() && !hasAcceptableInput();
+}
+
+void NumberBox::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Another window or a menu coming up does not leave the box.
+    if (!movedByUser(event->reason()) || !holdsNoNumber())
+        return;
+    // Said once the focus has settled, and only while the box still shows the
+    // text (a Cancel that closed the window has nothing to refuse).
+    const QString left = text();
+    QMetaObject::invokeMethod(
+        this,
+        [this, left] {
+            if (isVisible() && text() == left)
+                emit refused(boxtext::typeMismatch(
+                    left, caption(), m_kind == boxtext::NumberValidator::Kind::Whole));
+        },
+        Qt::QueuedConnection);
 }
 
 void NumberBox::mousePressEvent(QMouseEvent* event) {

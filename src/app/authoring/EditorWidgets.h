@@ -50,8 +50,11 @@ private:
 };
 
 // A one-line box for a number (the answer space, the picture sizes, the font
-// size). It takes only what can be stored, as it is typed (NumberValidator):
-// letters never get in, and a decimal comma does where the locale writes one.
+// size). What is typed goes through NumberValidator: letters never get in, a
+// decimal comma does where the locale writes one, and a point or comma that
+// leaves a number the box cannot store stays as typed; leaving the box with
+// such a text raises refused() with a message naming the box's caption, so
+// that no typed number turns silently into another one.
 // Entering it by mouse, Tab or shortcut selects its contents, so that typing
 // replaces the number. Typed or pasted text that does not fit its length
 // limit raises lengthLimited(), as EditorTextBox does.
@@ -61,17 +64,29 @@ public:
     NumberBox(const QString& name, boxtext::NumberValidator::Kind kind, int maxLength,
               QWidget* parent = nullptr);
 
+    // The caption that messages name the box by; its accessible name until set.
+    QString caption() const;
+    void setCaption(const QString& caption) { m_caption = caption; }
+    // True when the box holds text that cannot be stored as a number.
+    bool holdsNoNumber() const;
+
 signals:
     void lengthLimited(int maxLength);
+    // The box was left holding text it cannot store; `message` says so, naming
+    // the box (boxtext::typeMismatch). Raised once the focus has moved on.
+    void refused(const QString& message);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // The click that gave the focus keeps the selection it made.
     bool m_clickSelects = false;
+    boxtext::NumberValidator::Kind m_kind;
+    QString m_caption;
 };
 
 // Keeps NUL characters out of what is typed or pasted into a one-line text box.

@@ -1,5 +1,6 @@
 #include "authoring/FrmEdit.h"
 
+#include "authoring/FailedSave.h"
 #include "authoring/FrmGridQ.h"
 #include "authoring/FrmNote.h"
 #include "authoring/FrmPicedit.h"
@@ -21,13 +22,11 @@
 #include "exams/FrmTestMgt.h"
 
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -232,6 +231,7 @@ void FrmEdit::buildControls() {
     txtSpaceAns = new NumberBox(QStringLiteral("txtSpaceAns"),
                                 boxtext::NumberValidator::Kind::Decimal, 20, pEssay);
     txtSpaceAns->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14 + 12);
+    txtSpaceAns->setCaption(fieldCaption(QField::SpaceAns));
     lblReqPts = plainLabel(QStringLiteral("lblReqPts"),
                            QStringLiteral("Answer or Required  Concepts"), pEssay);
     txtReqPts =
@@ -418,6 +418,9 @@ void FrmEdit::connectControls() {
     connect(txtSpaceAns, &QLineEdit::textChanged, this,
             [this](const QString& t) { boxEdited(QField::SpaceAns, t); });
     connect(txtSpaceAns, &NumberBox::lengthLimited, this, &FrmEdit::showLengthLimited);
+    connect(txtSpaceAns, &NumberBox::refused, this, [this](const QString& message) {
+        m_ui.message(message, UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
+    });
 
     connect(Data1, &EditorNavBar::firstRequested, this,
             [this] { navigate(&QuestionSet::moveFirst); });
@@ -538,6 +541,13 @@ void FrmEdit::showRecord() {
     Data1->setPosition(m_set->position(), m_set->count());
     fillBoxes();
     enableEditing(m_set->hasCurrent());
+    // The notes and picture windows always show the question shown here.
+    for (const QPointer<QWidget>& w : std::as_const(m_children)) {
+        if (auto* notes = qobject_cast<FrmNote*>(w.data()))
+            notes->showRecord();
+        else if (auto* picture = qobject_cast<FrmPicedit*>(w.data()))
+            picture->showRecord();
+    }
     if (!m_state.editorReady)
         return;
 
@@ -718,77 +728,22 @@ bool FrmEdit::saveRecord() {
 }
 
 bool FrmEdit::attempt(const std::function<void()>& command) {
-    for (;;) {
-        BusyCursor busy;
-        try {
-            command();
-            return true;
-        } catch (const DbError& e) {
-            busy.restore();
-            if (!saveFailed(e))
-                return false;
-        }
+    // When the failure's handling saved the edits after all, the command runs again.
+    for (bool ran = false; !ran;) {
+        if (!saving::saveWith(
+                *m_set, m_ui,
+                [&] {
+                    command();
+                    ran = true;
+                },
+                [this] { showRecord(); }))
+            return false;
     }
+    return true;
 }
 
 bool FrmEdit::saveFailed(const DbError& failure) {
-    if (const auto* gone = dynamic_cast<const QuestionGone*>(&failure)) {
-        offerUnsaved(*gone);
-        readAgain();
-        return false;
-    }
-    if (const auto* conflict = dynamic_cast<const SaveConflict*>(&failure))
-        return resolveConflict(*conflict);
-    showFailure(failure.message());
-    return false;
-}
-
-void FrmEdit::offerUnsaved(const QuestionGone& gone) {
-    const QString typed = gone.unsavedText();
-    if (!typed.isEmpty())
-        QGuiApplication::clipboard()->setText(typed);
-    saving::tellGone(m_ui, gone, typed.isEmpty() ? QString() : text(saving::kGoneCopied));
-}
-
-void FrmEdit::readAgain() {
-    try {
-        m_set->refreshKeepingPlace();
-    } catch (const QuestionGone&) {
-        // Deleted too: the set is on its place; nothing was pending.
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
-    showRecord();
-}
-
-bool FrmEdit::resolveConflict(const SaveConflict& conflict) {
-    const auto choice = saving::askAboutConflict(m_ui, conflict);
-    if (choice == saving::ConflictChoice::Overwrite) {
-        m_set->keepMyEdits(conflict);
-        BusyCursor busy;
-        try {
-            m_set->save();
-            return true;
-        } catch (const DbError& e) {
-            busy.restore();
-            return saveFailed(e);
-        }
-    }
-    if (choice == saving::ConflictChoice::TakeTheirs) {
-        m_set->takeStoredValues(conflict);
-        showRecord();
-    }
-    return false;
-}
-
-void FrmEdit::sideWindowMetDeletedQuestion(const QuestionGone& gone) {
-    if (!m_set)
-        return;
-    // The side window keeps its own text; what the editor held for that question is offered here.
-    if (!gone.unsavedText().isEmpty())
-        offerUnsaved(gone);
-    if (attempt([this] { m_set->refreshKeepingPlace(); }))
-        showRecord();
+    return saving::handleFailedSave(*m_set, m_ui, failure, [this] { showRecord(); });
 }
 
 void FrmEdit::typeClicked(int index) {
@@ -906,8 +861,7 @@ void FrmEdit::notesCommand() {
     QMdiSubWindow* sub = m_main.mdiArea->addSubWindow(notes);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->resize(sub->sizeHint().expandedTo(QSize(560, 500)));
-    connect(notes, &FrmNote::saved, this, &FrmEdit::showRecord);
-    connect(notes, &FrmNote::questionGone, this, &FrmEdit::sideWindowMetDeletedQuestion);
+    connect(notes, &FrmNote::recordChanged, this, &FrmEdit::showRecord);
     track(notes);
     sub->show();
     m_main.mdiArea->setActiveSubWindow(sub);
@@ -916,9 +870,7 @@ void FrmEdit::notesCommand() {
 void FrmEdit::pictureCommand() {
     if (!saveRecord())
         return;
-    auto* picture = new FrmPicedit(*m_set, m_state, m_ui, this);
-    connect(picture, &FrmPicedit::questionGone, this, &FrmEdit::sideWindowMetDeletedQuestion);
-    openModal(picture, &FrmPicedit::saved);
+    openModal(new FrmPicedit(*m_set, m_state, m_ui, this), &FrmPicedit::recordChanged);
 }
 
 void FrmEdit::testsCommand() {
@@ -1154,11 +1106,12 @@ bool FrmEdit::saveBeforeClosing() {
         return true;
     } catch (const QuestionGone& gone) {
         busy.restore();
-        offerUnsaved(gone); // nothing is left to save
+        saving::offerUnsaved(m_ui, gone); // nothing is left to save
         return true;
     } catch (const SaveConflict& conflict) {
         busy.restore();
-        return resolveConflict(conflict); // else the editor stays open on the question
+        // else the editor stays open on the question
+        return saving::resolveConflict(*m_set, m_ui, conflict, [this] { showRecord(); });
     } catch (const DbError& e) {
         busy.restore();
         return m_ui.message(e.message() + QStringLiteral("\n\n") + text(kDiscardOnClose),

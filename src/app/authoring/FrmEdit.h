@@ -84,7 +84,7 @@ public:
     QuestionSet& questionSet();
     bool hasQuestionSet() const { return m_set != nullptr; }
     // Shows the current record again, after another window moved the set or
-    // changed the current question.
+    // changed the current question. The notes and picture windows follow.
     void showRecord();
     // Saves the edits pending on the current question. A failure is handled as
     // saveFailed() says and false returned unless the edits got saved after all.
@@ -95,10 +95,6 @@ public:
     // changed elsewhere is handled as saveFailed() says. Throws DbError (the
     // caller shows it); the set then keeps its old source.
     void applyOrder();
-    // A side window (notes, picture) found its question deleted elsewhere and
-    // kept its own text: the editor offers the edits it held for that question,
-    // reads its set again and stays near its place.
-    void sideWindowMetDeletedQuestion(const QuestionGone& gone);
 
     // The editor's menus, shown in the main window's menu bar while the editor
     // is the active inner window.
@@ -224,17 +220,9 @@ private:
     // save, with the busy pointer; a failure goes to saveFailed(), and the
     // command runs again when that saved the edits. True when it ran.
     bool attempt(const std::function<void()>& command);
-    // Handles a failed save and returns true when the current question's edits
-    // got saved after all:
-    // - question deleted elsewhere: what was typed goes to the clipboard, the
-    //   message says so, and the set is read again (the editor stays in place);
-    // - fields changed elsewhere: the user chooses to overwrite (saved again),
-    //   to take the other station's text, or to keep editing;
-    // - anything else (a lock held elsewhere, say): shown; the edits stay pending.
+    // Handles a failed save (saving::handleFailedSave) and returns true when
+    // the current question's edits got saved after all.
     bool saveFailed(const DbError& failure);
-    void offerUnsaved(const QuestionGone& gone);
-    bool resolveConflict(const SaveConflict& conflict);
-    void readAgain();
     void showLengthLimited(int maxLength);
     void clearTips();
     // Keeps a window opened from here, to be closed with the editor.

@@ -1,6 +1,6 @@
 #include "authoring/FrmNote.h"
 
-#include "common/BusyCursor.h"
+#include "authoring/FailedSave.h"
 #include "common/Centring.h"
 #include "common/EscapeKey.h"
 
@@ -75,28 +75,46 @@ FrmNote::FrmNote(QuestionSet& set, UserInteraction& ui, QWidget* parent)
     layout->addLayout(grid, 1);
     layout->addLayout(buttons);
 
-    // The question that is current now is the one this window edits, whatever
-    // the editor does meanwhile.
-    if (m_set.hasCurrent()) {
-        m_dbq = m_set.currentDbq();
-        const QVariant notes = m_set.value(QField::Notes);
-        if (!notes.isNull())
-            txtNotes->setPlainText(notes.toString());
-        const QVariant ref = m_set.value(QField::RefCode);
-        if (!ref.isNull())
-            txtRef->setPlainText(ref.toString());
-        m_dateUpd = m_set.value(QField::DateUpd);
-        if (!m_dateUpd.isNull())
-            txtDateupd->setText(dates::displayStored(m_dateUpd));
-        m_loaded = {{QField::Notes, notes}, {QField::RefCode, ref}, {QField::DateUpd, m_dateUpd}};
-    }
     limitLength(txtNotes);
     limitLength(txtRef);
+    bind(txtNotes, QField::Notes);
+    bind(txtRef, QField::RefCode);
+    showRecord();
 
     connect(cmdSave, &QPushButton::clicked, this, &FrmNote::save);
-    connect(cmdCancel, &QPushButton::clicked, this, &FrmNote::closeWindow);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmNote::cancel);
 
     resize(560, 440);
+}
+
+void FrmNote::bind(QPlainTextEdit* box, QField field) {
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box, field] {
+        if (m_filling || !m_set.hasCurrent())
+            return;
+        const QString text = box->toPlainText();
+        try {
+            m_set.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+        } catch (const DbError& e) {
+            m_ui.error(e.message());
+        }
+    });
+}
+
+void FrmNote::showRecord() {
+    m_filling = true;
+    const auto fill = [this](QPlainTextEdit* box, QField f) {
+        const QString v = m_set.text(f);
+        if (box->toPlainText() != v)
+            box->setPlainText(v);
+    };
+    fill(txtNotes, QField::Notes);
+    fill(txtRef, QField::RefCode);
+    const QVariant date = m_set.value(QField::DateUpd);
+    txtDateupd->setText(date.isNull() ? QString() : dates::displayStored(date));
+    m_filling = false;
+    const bool current = m_set.hasCurrent();
+    for (QWidget* w : std::initializer_list<QWidget*>{txtNotes, txtRef, cmdSave})
+        w->setEnabled(current);
 }
 
 void FrmNote::limitLength(QPlainTextEdit* box) {
@@ -125,62 +143,25 @@ void FrmNote::limitLength(QPlainTextEdit* box) {
 }
 
 void FrmNote::save() {
-    if (m_dbq == 0) {
+    if (!m_set.hasCurrent()) {
         m_ui.error(QString::fromLatin1(kNoQuestion));
         return;
     }
-    for (;;) {
-        BusyCursor busy;
-        try {
-            m_set.saveFields(m_dbq,
-                             {{QField::Notes, txtNotes->toPlainText()},
-                              {QField::RefCode, txtRef->toPlainText()},
-                              {QField::DateUpd, m_dateUpd}},
-                             m_loaded);
-            break;
-        } catch (const QuestionGone& gone) {
-            busy.restore();
-            cmdSave->setEnabled(false); // there is nothing left to save into
-            saving::tellGone(m_ui, gone, QString::fromLatin1(saving::kGoneKeptHere));
-            emit questionGone(gone);
-            return;
-        } catch (const SaveConflict& conflict) {
-            busy.restore();
-            const auto choice = saving::askAboutConflict(m_ui, conflict);
-            if (choice == saving::ConflictChoice::Overwrite) {
-                takeStored(conflict, false); // saved over what the file holds now
-                continue;
-            }
-            if (choice == saving::ConflictChoice::TakeTheirs)
-                takeStored(conflict, true);
-            return;
-        } catch (const DbError& e) {
-            busy.restore();
-            m_ui.error(e.message());
-            return;
-        }
-    }
-    emit saved();
+    const auto reshow = [this] {
+        showRecord();
+        emit recordChanged();
+    };
+    if (!saving::saveWith(
+            m_set, m_ui, [this] { m_set.save(); }, reshow))
+        return;
+    emit recordChanged();
     closeWindow();
 }
 
-void FrmNote::takeStored(const SaveConflict& conflict, bool show) {
-    for (const auto& [f, v] : conflict.changedElsewhere()) {
-        for (auto& loaded : m_loaded)
-            if (loaded.first == f)
-                loaded.second = v;
-        if (!show)
-            continue;
-        const QString text = v.isNull() ? QString() : v.toString();
-        if (f == QField::Notes)
-            txtNotes->setPlainText(text);
-        else if (f == QField::RefCode)
-            txtRef->setPlainText(text);
-        else if (f == QField::DateUpd) {
-            m_dateUpd = v;
-            txtDateupd->setText(v.isNull() ? QString() : dates::displayStored(v));
-        }
-    }
+void FrmNote::cancel() {
+    m_set.revert(QField::Notes);
+    m_set.revert(QField::RefCode);
+    closeWindow();
 }
 
 void FrmNote::closeWindow() {

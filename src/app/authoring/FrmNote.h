@@ -3,7 +3,6 @@
 #include "authoring/QuestionSet.h"
 #include "interaction/UserInteraction.h"
 
-#include <QVariant>
 #include <QWidget>
 
 class QLineEdit;
@@ -12,9 +11,15 @@ class QPushButton;
 
 namespace tobrin {
 
-// The notes window: notes, reference text and the date added of the question
-// that is current when it opens. It lives in the main window's MDI area as a
-// subwindow without a close box; "&Save" and "&Cancel" close it.
+// The notes window: notes, reference text and the date added of the editor's
+// current question. It lives in the main window's MDI area as a subwindow
+// without a close box; "&Save" and "&Cancel" close it.
+//
+// Its boxes are bound to the question set's current record, as the editor's
+// are: what is typed is a pending edit of that question, saved when the set
+// moves (with the editor's own edits) or by "&Save". After any move the window
+// shows the question the set moved to (showRecord()), so a note always belongs
+// to the question on screen.
 class FrmNote : public QWidget {
     Q_OBJECT
 public:
@@ -31,39 +36,34 @@ public:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-    // The question the window edits: the current one when it opened.
-    qint64 dbq() const { return m_dbq; }
-
-    // "&Save": writes Notes and RefCode (and DateUpd unchanged) of that
-    // question, emits saved() and closes. A failure is shown, nothing is saved
-    // and the window stays with what was typed. When another station changed
-    // these fields since the window opened, the user chooses to save over them,
-    // to take their text into the boxes, or to go on editing. When the question
-    // was deleted, Save is disabled and questionGone() emitted.
+    // Shows the set's current question (its pending edits included); a box that
+    // already shows its value is left alone. Without a current question the
+    // boxes are empty and nothing can be typed.
+    void showRecord();
+    // "&Save": saves the pending edits of the current question, emits
+    // recordChanged() and closes. A failure is handled as the editor handles
+    // its own (saving::handleFailedSave); the window then stays open.
     void save();
-    // "&Cancel": closes without saving (the MDI subwindow too, when in one).
-    void closeWindow();
+    // "&Cancel": drops the notes and reference edits not saved yet, and closes.
+    void cancel();
 
 signals:
-    void saved();
-    // Saving found the question deleted; `failure` carries the other edits that
-    // were pending on it in the question set.
-    void questionGone(const tobrin::QuestionGone& failure);
+    // The set's record was saved or read again: the editor shows it again.
+    void recordChanged();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void limitLength(QPlainTextEdit* box);
-    // The values of a conflict become the ones read; with `show`, the boxes show them.
-    void takeStored(const SaveConflict& conflict, bool show);
+    void bind(QPlainTextEdit* box, QField field);
+    // Closes the window (the MDI subwindow too, when in one).
+    void closeWindow();
 
     QuestionSet& m_set;
     UserInteraction& m_ui;
-    qint64 m_dbq = 0;
-    QVariant m_dateUpd;   // stored as read; the box shows it in the display form
-    FieldValues m_loaded; // the fields as read, for noticing changes made elsewhere
     bool m_trimming = false;
+    bool m_filling = false; // the window itself is filling the boxes
 };
 
 } // namespace tobrin

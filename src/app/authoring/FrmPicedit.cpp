@@ -1,12 +1,12 @@
 #include "authoring/FrmPicedit.h"
 
-#include "common/BusyCursor.h"
 #include "common/Centring.h"
 
 #include "authoring/EditorWidgets.h"
+#include "authoring/FailedSave.h"
 #include "authoring/FrmPrtsize.h"
+#include "authoring/PictureSize.h"
 #include "authoring/PictureViewers.h"
-#include "authoring/QuestionEditing.h"
 #include "data/DbError.h"
 
 #include <QGridLayout>
@@ -99,25 +99,58 @@ FrmPicedit::FrmPicedit(QuestionSet& set, ProgramState& state, UserInteraction& u
     layout->setSizeConstraint(QLayout::SetFixedSize);
     txtPicName->setMinimumWidth(380);
 
-    // Opening: the size boxes start empty; each box shows its field when set.
-    txtpicheight->clear();
-    txtpicwidth->clear();
-    if (m_set.hasCurrent()) {
-        if (!m_set.value(QField::PicName).isNull())
-            txtPicName->setText(m_set.text(QField::PicName));
-        // Numbers are shown with the decimal point of the user's locale.
-        if (!m_set.value(QField::picheight).isNull())
-            txtpicheight->setText(boxtext::valueText(m_set.value(QField::picheight)));
-        if (!m_set.value(QField::picwidth).isNull())
-            txtpicwidth->setText(boxtext::valueText(m_set.value(QField::picwidth)));
-    }
+    txtpicheight->setCaption(fieldCaption(QField::picheight));
+    txtpicwidth->setCaption(fieldCaption(QField::picwidth));
+    bind(txtPicName, QField::PicName);
+    bind(txtpicheight, QField::picheight);
+    bind(txtpicwidth, QField::picwidth);
+    showRecord();
 
     connect(cmdBrowse, &QPushButton::clicked, this, &FrmPicedit::browse);
     connect(cmdView, &QPushButton::clicked, this, &FrmPicedit::viewActualSize);
     connect(cmdPreview, &QPushButton::clicked, this, &FrmPicedit::previewPrintSize);
     connect(cmdDelete, &QPushButton::clicked, this, &FrmPicedit::deletePicture);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmPicedit::reject);
     connect(cmdSave, &QPushButton::clicked, this, &FrmPicedit::save);
+    for (NumberBox* box : {txtpicheight, txtpicwidth})
+        connect(box, &NumberBox::refused, this, [this](const QString& message) {
+            m_ui.message(message, UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
+        });
+}
+
+void FrmPicedit::bind(QLineEdit* box, QField field) {
+    connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        if (m_filling || !m_set.hasCurrent())
+            return;
+        // An empty box leaves the field as stored; "&Delete Pic" clears them.
+        try {
+            if (text.isEmpty())
+                m_set.revert(field);
+            else
+                m_set.setValue(field, text);
+        } catch (const DbError& e) {
+            m_ui.error(e.message());
+        }
+    });
+}
+
+void FrmPicedit::showRecord() {
+    m_filling = true;
+    // Numbers are shown with the decimal point of the user's locale; what was
+    // typed and not saved yet, as it was typed.
+    const auto fill = [this](QLineEdit* box, QField f) {
+        const QString v = boxtext::valueText(m_set.value(f));
+        if (box->text() != v)
+            box->setText(v);
+    };
+    fill(txtPicName, QField::PicName);
+    fill(txtpicheight, QField::picheight);
+    fill(txtpicwidth, QField::picwidth);
+    m_filling = false;
+    const bool current = m_set.hasCurrent();
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPicName, cmdBrowse, txtpicheight,
+                                                      txtpicwidth, cmdDelete, cmdSave})
+        w->setEnabled(current);
 }
 
 void FrmPicedit::browse() {
@@ -137,74 +170,56 @@ void FrmPicedit::viewActualSize() {
 }
 
 void FrmPicedit::previewPrintSize() {
-    const editing::PictureBoxes boxes{txtPicName->text(), txtpicheight->text(),
-                                      txtpicwidth->text()};
-    if (!editing::canPreviewPrintSize(boxes)) {
+    if (txtPicName->text().trimmed().isEmpty() || txtpicheight->text().isEmpty() ||
+        txtpicwidth->text().isEmpty()) {
         m_ui.inform(QLatin1String(kPreviewRefused));
         return;
     }
-    auto* preview = new FrmPrtsize(boxes.name, boxes.height, boxes.width, m_ui, this);
+    try {
+        pictures::parseInches(txtpicheight->text(), fieldCaption(QField::picheight));
+        pictures::parseInches(txtpicwidth->text(), fieldCaption(QField::picwidth));
+    } catch (const DbError& e) {
+        m_ui.error(e.message());
+        return;
+    }
+    auto* preview =
+        new FrmPrtsize(txtPicName->text(), txtpicheight->text(), txtpicwidth->text(), m_ui, this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->open();
 }
 
 void FrmPicedit::deletePicture() {
-    if (!store([this] { editing::deletePicture(m_set); }))
+    if (!m_set.hasCurrent())
         return;
-    txtPicName->clear();
-    txtpicheight->clear();
-    txtpicwidth->clear();
-    emit saved();
+    // The three fields become empty edits, saved at once with the others
+    // pending: a save that fails leaves them pending like any edit.
+    for (QField f : {QField::PicName, QField::picheight, QField::picwidth})
+        m_set.setValue(f, QVariant());
+    showRecord();
+    store();
+    emit recordChanged();
 }
 
 void FrmPicedit::save() {
-    if (!store([this] {
-            editing::savePicture(m_set,
-                                 {txtPicName->text(), txtpicheight->text(), txtpicwidth->text()});
-        }))
+    if (!store())
         return;
-    emit saved();
+    emit recordChanged();
     accept();
 }
 
-bool FrmPicedit::store(const std::function<void()>& write) {
-    for (;;) {
-        BusyCursor busy;
-        try {
-            write();
-            return true;
-        } catch (const QuestionGone& gone) {
-            busy.restore();
-            // There is nothing left to save into.
-            cmdSave->setEnabled(false);
-            cmdDelete->setEnabled(false);
-            saving::tellGone(m_ui, gone, QString::fromLatin1(saving::kGoneKeptHere));
-            emit questionGone(gone);
-            return false;
-        } catch (const SaveConflict& conflict) {
-            busy.restore();
-            const auto choice = saving::askAboutConflict(m_ui, conflict);
-            if (choice == saving::ConflictChoice::KeepEditing)
-                return false;
-            // What the file holds now counts as read: a save goes over it.
-            m_set.takeStoredValues(conflict);
-            if (choice == saving::ConflictChoice::Overwrite)
-                continue;
-            for (QField f : conflict.fields()) {
-                if (f == QField::PicName)
-                    txtPicName->setText(m_set.text(f));
-                else if (f == QField::picheight)
-                    txtpicheight->setText(m_set.text(f));
-                else if (f == QField::picwidth)
-                    txtpicwidth->setText(m_set.text(f));
-            }
-            return false;
-        } catch (const DbError& e) {
-            busy.restore();
-            m_ui.error(e.message());
-            return false;
-        }
-    }
+void FrmPicedit::reject() {
+    for (QField f : {QField::PicName, QField::picheight, QField::picwidth})
+        m_set.revert(f);
+    QDialog::reject();
+}
+
+bool FrmPicedit::store() {
+    return saving::saveWith(
+        m_set, m_ui, [this] { m_set.save(); },
+        [this] {
+            showRecord();
+            emit recordChanged();
+        });
 }
 
 } // namespace tobrin

@@ -7,16 +7,20 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
 namespace tobrin {
 
-// The picture window: the picture file of the current question and its print
-// size in inches. A fixed, modal tool window; show it with show() or open().
+// The picture window: the picture file of the editor's current question and
+// its print size in inches. A fixed, modal tool window; show it with show() or
+// open().
+//
+// Its boxes are bound to the question set's current record: what is typed is
+// a pending edit of that question (an empty box leaves its field as stored),
+// saved by "&Save " or when the set moves. After any move the window shows the
+// question the set moved to (showRecord()).
 class FrmPicedit : public QDialog {
     Q_OBJECT
 public:
@@ -43,36 +47,40 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdSave = nullptr;
 
+    // Shows the set's current question, its pending edits included. Without a
+    // current question the boxes are empty and nothing can be saved.
+    void showRecord();
     // "&Browse": the chosen picture file goes into the name box.
     void browse();
     // "View &Actual File Size": the picture of the name box at its natural size.
     void viewActualSize();
-    // "Preview &Print Size": the picture of the name box at the print size.
+    // "Preview &Print Size": the picture of the name box at the print size. A
+    // size that is no number greater than 0 is refused, naming its box.
     void previewPrintSize();
     // "&Delete Pic": clears the picture name and both sizes at once, emits
-    // saved(); the window stays open.
+    // recordChanged(); the window stays open.
     void deletePicture();
-    // "&Save ": stores the boxes by the picture rules, emits saved() and closes.
-    // For both: a failure is shown and the boxes keep what was typed. When another
-    // station changed these fields since they were read, the user chooses to save
-    // over them, to take their values into the boxes, or to go on editing. When
-    // the question was deleted, both are disabled and questionGone() emitted.
+    // "&Save ": saves the pending edits, emits recordChanged() and closes. A
+    // size that is no number greater than 0 is refused, naming its box.
+    // Failures are handled as the editor handles its own
+    // (saving::handleFailedSave); the window then stays open.
     void save();
+    // "&Cancel" and Escape: drops the picture edits not saved yet, and closes.
+    void reject() override;
 
 signals:
-    // The question's picture fields were written ("&Save " or "&Delete Pic").
-    void saved();
-    // Saving found the question deleted; `failure` carries the other edits that
-    // were pending on it in the question set.
-    void questionGone(const tobrin::QuestionGone& failure);
+    // The set's record was saved or read again: the editor shows it again.
+    void recordChanged();
 
 private:
-    // Runs a write of the picture fields with the handling described at save().
-    bool store(const std::function<void()>& write);
+    // Saves the current record's pending edits; true when they got saved.
+    bool store();
+    void bind(QLineEdit* box, QField field);
 
     QuestionSet& m_set;
     ProgramState& m_state;
     UserInteraction& m_ui;
+    bool m_filling = false; // the window itself is filling the boxes
 };
 
 } // namespace tobrin

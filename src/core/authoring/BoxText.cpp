@@ -1,5 +1,6 @@
 #include "authoring/BoxText.h"
 
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <cmath>
@@ -37,6 +38,13 @@ bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// A mark that people write inside numbers: a decimal point or a thousands
+// separator, of this locale or the usual ones.
+bool isNumberMark(QChar c, const QLocale& locale) {
+    return c == QLatin1Char('.') || c == QLatin1Char(',') || QString(c) == locale.decimalPoint() ||
+           QString(c) == locale.groupSeparator();
+}
+
 } // namespace
 
 QString withoutNul(QString text) {
@@ -48,6 +56,10 @@ std::optional<double> toNumber(const QString& text, const QLocale& locale) {
     if (s.isEmpty())
         return std::nullopt;
     const QString point = locale.decimalPoint();
+    // Where "." groups thousands, "1.250" may mean 1250 as well as 1.25.
+    static const QRegularExpression grouped(QStringLiteral("^[1-9][0-9]{0,2}\\.[0-9]{3}$"));
+    if (locale.groupSeparator() == QLatin1String(".") && grouped.match(s).hasMatch())
+        return std::nullopt;
     if (point != QLatin1String(".")) {
         // Both marks in one text can only be grouping, which is refused.
         if (s.contains(QLatin1Char('.')) && s.contains(point))
@@ -97,28 +109,25 @@ QValidator::State NumberValidator::validate(QString& input, int& pos) const {
     dropCharacters(input, pos, [](QChar c) { return c.isSpace() || c.isNull(); });
     if (input.isEmpty())
         return m_kind == Kind::Whole ? Intermediate : Acceptable; // empty stores nothing
-    if (m_kind == Kind::Whole) {
-        for (QChar c : std::as_const(input))
-            if (!isDigit(c))
-                return Invalid;
-        return toWholeNumber(input, 0, m_max) ? Acceptable : Invalid;
-    }
-    const QString point = locale().decimalPoint();
-    int points = 0;
+    bool marks = false;
     for (QChar c : std::as_const(input)) {
         if (isDigit(c))
             continue;
-        if (c == QLatin1Char('.') || QString(c) == point) {
-            ++points;
-            continue;
-        }
-        return Invalid;
+        if (!isNumberMark(c, locale()))
+            return Invalid;
+        marks = true;
     }
-    if (points > 1)
-        return Invalid;
-    if (points == input.size())
-        return Intermediate; // a decimal point alone: its digits come next
-    return toNumber(input, locale()) ? Acceptable : Invalid;
+    if (m_kind == Kind::Whole) {
+        if (!marks)
+            return toWholeNumber(input, 0, m_max) ? Acceptable : Invalid;
+    } else if (toNumber(input, locale())) {
+        return Acceptable;
+    }
+    // Digits with points or commas that do not make a number the box can
+    // store ("1,5" where the point is "."): dropping a mark would store
+    // another number, so the text stays as typed and is refused on leaving
+    // the box and on saving, naming the box.
+    return Intermediate;
 }
 
 QValidator::State NulFreeValidator::validate(QString& input, int& pos) const {

@@ -17,8 +17,10 @@ QString withoutNul(QString text);
 
 // A number as a box holds it: blanks around it allowed, "." as the decimal point
 // and, where the locale writes another one (a comma), that one too; no grouping
-// and no sign of infinity. Empty (std::nullopt) for anything else, and for a
-// number too large to store.
+// and no sign of infinity. Where the locale groups thousands with ".", a text
+// that reads as such a group ("1.250") is refused as well: it could mean either
+// number. Empty (std::nullopt) for anything else, and for a number too large to
+// store.
 std::optional<double> toNumber(const QString& text, const QLocale& locale = QLocale());
 // A whole number between `min` and `max`, blanks around it allowed.
 std::optional<qint64> toWholeNumber(const QString& text, qint64 min, qint64 max);
@@ -33,9 +35,14 @@ QString numberText(double value, const QLocale& locale = QLocale());
 // A stored value as a box shows it: numbers as numberText(), null as empty text.
 QString valueText(const QVariant& value, const QLocale& locale = QLocale());
 
-// What a one-line number box accepts as it is typed: digits and, for a decimal
-// number, one decimal point ("." or the locale's). Blanks and NUL characters are
-// dropped; anything else is refused. A whole number above `max` is refused.
+// What a one-line number box accepts as it is typed: digits, and the points and
+// commas written inside numbers. Acceptable when the text is a number the box
+// can store (toNumber(), or a whole number up to `max`); Intermediate when marks
+// make it one it cannot ("1,5" where the decimal point is ".", "1.5" in a box
+// for whole numbers, a point alone): it stays as typed, for the box to refuse
+// by name, rather than losing a mark and becoming another number. Blanks and
+// NUL characters are dropped; anything else (letters, signs) is refused as it
+// is typed, as is a whole number above `max`.
 class NumberValidator : public QValidator {
     Q_OBJECT
 public:

@@ -87,8 +87,12 @@ double parseInches(const QString& text, const QString& what) {
     if (!inches || !std::isfinite(*inches * kUnitsPerInch))
         throw DbError(boxtext::typeMismatch(text, what));
     if (*inches <= 0)
-        throw DbError(QStringLiteral("%1 must be greater than 0: \"%2\"").arg(what, text));
+        throw DbError(notGreaterThanZero(what, text));
     return *inches * kUnitsPerInch;
+}
+
+QString notGreaterThanZero(const QString& what, const QString& text) {
+    return QStringLiteral("%1 must be greater than 0: \"%2\"").arg(what, text);
 }
 
 QRectF previewRect(double heightUnits, double widthUnits, double logicalDpiX, double logicalDpiY) {

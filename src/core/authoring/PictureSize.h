@@ -38,6 +38,9 @@ QString inchesText(double units);
 QString heightLabel(const QSizeF& units);
 QString widthLabel(const QSizeF& units);
 
+// The refusal of a print size that is not greater than 0, naming the box.
+QString notGreaterThanZero(const QString& what, const QString& text);
+
 // A print size typed in inches (a decimal comma where the locale writes one),
 // converted to units. `what` names the box in the message. Throws DbError when
 // the text is not a number greater than 0, or too large to draw.

@@ -1,14 +1,18 @@
 #include "authoring/QuestionSet.h"
 
 #include "authoring/BoxText.h"
+#include "authoring/PictureSize.h"
 #include "authoring/SaveFailures.h"
 #include "authoring/ScrambleKeys.h"
 #include "authoring/SortOrders.h"
 #include "data/DateFormats.h"
 #include "data/QuestionBank.h"
+#include "data/RawStatement.h"
 
 #include <QLocale>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -17,7 +21,9 @@ namespace tobrin {
 
 namespace {
 
-QString fieldName(int i) { return QLatin1String(questionbank::kQuestionFields[static_cast<size_t>(i)]); }
+QString fieldName(int i) {
+    return QLatin1String(questionbank::kQuestionFields[static_cast<size_t>(i)]);
+}
 
 bool isNumberField(int i) {
     return i == index(QField::SpaceAns) || i == index(QField::picheight) ||
@@ -47,8 +53,13 @@ QVariant storable(int i, const QVariant& v) {
     if (v.typeId() == QMetaType::QString && s.isEmpty())
         return QVariant();
     if (decimal && v.typeId() == QMetaType::QString) {
-        if (const auto d = boxtext::toNumber(s))
+        if (const auto d = boxtext::toNumber(s)) {
+            // A picture printed 0 high has no size: refused as typed, never kept silently.
+            if (*d <= 0 && (i == index(QField::picheight) || i == index(QField::picwidth)))
+                throw DbError(
+                    pictures::notGreaterThanZero(fieldCaption(static_cast<QField>(i)), s));
             return *d;
+        }
     } else if (decimal) {
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -61,9 +72,48 @@ QVariant storable(int i, const QVariant& v) {
     throw DbError(boxtext::typeMismatch(s, fieldCaption(static_cast<QField>(i)), whole));
 }
 
+// The search's rule as an SQL function: the 1-based position of the second
+// text in the first, without regard to case (as QString compares them), or 0.
+void caselessPosition(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto view = [](sqlite3_value* v) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(v));
+        return QStringView(text, text ? sqlite3_value_bytes16(v) / 2 : 0);
+    };
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const QStringView haystack = view(args[0]);
+    const QStringView needle = view(args[1]);
+    sqlite3_result_int64(context, haystack.indexOf(needle, 0, Qt::CaseInsensitive) + 1);
+}
+
 } // namespace
 
-QuestionSet::QuestionSet(const QString& path) : m_db(questionbank::open(path)) {}
+QuestionSet::QuestionSet(const QString& path) : m_db(questionbank::open(path)) {
+    const int rc = sqlite3_create_function_v2(engineHandle(m_db), kFindFunction, 2,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                              &caselessPosition, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+QString QuestionSet::sourceQuery(const QString& columns, const QString& condition) const {
+    QString sql = QStringLiteral("SELECT %1 FROM Question").arg(columns);
+    QStringList where;
+    if (!m_testName.isEmpty()) {
+        sql += QStringLiteral(" INNER JOIN QTest ON Question.DBQ = QTest.DBQ");
+        where << QStringLiteral("QTest.TestName = ?");
+    }
+    if (!condition.isEmpty())
+        where << condition;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    // Equal keys keep the order of adding.
+    sql += m_sortClause.isEmpty() ? QStringLiteral(" ORDER BY Question.DBQ")
+                                  : m_sortClause + QStringLiteral(", Question.DBQ");
+    return sql;
+}
 
 void QuestionSet::setSource(const QString& testName, const QString& sortClause) {
     if (!isKnownSortClause(sortClause))
@@ -74,17 +124,10 @@ void QuestionSet::setSource(const QString& testName, const QString& sortClause) 
 
 void QuestionSet::refresh() {
     saveIfDirty();
-    QString sql = m_testName.isEmpty()
-                      ? QStringLiteral("SELECT Question.DBQ FROM Question")
-                      : QStringLiteral("SELECT Question.DBQ FROM Question INNER JOIN QTest ON "
-                                       "Question.DBQ = QTest.DBQ WHERE QTest.TestName = ?");
-    // Equal keys keep the order of adding.
-    sql += m_sortClause.isEmpty() ? QStringLiteral(" ORDER BY Question.DBQ")
-                                  : m_sortClause + QStringLiteral(", Question.DBQ");
     QVariantList params;
     if (!m_testName.isEmpty())
         params << m_testName;
-    QSqlQuery q = m_db.exec(sql, params);
+    QSqlQuery q = m_db.exec(sourceQuery(QStringLiteral("Question.DBQ"), QString()), params);
     QList<qint64> ids;
     while (q.next())
         ids << q.value(0).toLongLong();
@@ -105,7 +148,8 @@ void QuestionSet::load() {
                                 .arg(questionbank::questionColumns()),
                             {m_ids.at(m_pos)});
     if (!q.next())
-        throw DbError(QStringLiteral("Question %1 no longer exists in the file.").arg(m_ids.at(m_pos)));
+        throw DbError(
+            QStringLiteral("Question %1 no longer exists in the file.").arg(m_ids.at(m_pos)));
     for (int i = 0; i < kQFieldCount; ++i)
         m_record[static_cast<size_t>(i)] = q.value(i);
     m_loaded = true;
@@ -190,7 +234,9 @@ bool QuestionSet::moveToDbq(qint64 dbq) {
     return true;
 }
 
-qint64 QuestionSet::currentDbq() const { return hasCurrent() ? m_ids.at(m_pos) : 0; }
+qint64 QuestionSet::currentDbq() const {
+    return hasCurrent() ? m_ids.at(m_pos) : 0;
+}
 
 QVariant QuestionSet::value(QField f) const {
     return hasCurrent() ? m_record[static_cast<size_t>(index(f))] : QVariant();
@@ -222,6 +268,14 @@ void QuestionSet::setValue(QField f, const QVariant& v) {
         m_original[i] = old;
     m_record[i] = v;
     m_dirty[i] = true;
+}
+
+void QuestionSet::revert(QField f) {
+    const auto i = static_cast<size_t>(index(f));
+    if (!hasCurrent() || !m_dirty[i])
+        return;
+    m_record[i] = m_original[i];
+    m_dirty[i] = false;
 }
 
 bool QuestionSet::isDirty() const {
@@ -321,7 +375,9 @@ void QuestionSet::writeFields(qint64 dbq, const QList<QPair<int, QVariant>>& val
     });
 }
 
-void QuestionSet::discardChanges() { load(); }
+void QuestionSet::discardChanges() {
+    load();
+}
 
 void QuestionSet::keepMyEdits(const SaveConflict& conflict) {
     if (!hasCurrent() || currentDbq() != conflict.dbq())
@@ -441,7 +497,8 @@ void QuestionSet::forgetCurrent() {
 }
 
 QStringList QuestionSet::testsOf(qint64 dbq) {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT TestName FROM QTest WHERE DBQ = ? ORDER BY rowid"), {dbq});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT TestName FROM QTest WHERE DBQ = ? ORDER BY rowid"), {dbq});
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -452,30 +509,37 @@ std::optional<QuestionSet::Hit> QuestionSet::find(const QString& needle, int fro
     if (needle.isEmpty())
         return std::nullopt;
     saveIfDirty();
-    constexpr int kBatch = 500;
-    for (int start = std::max(from, 0); start < count(); start += kBatch) {
-        const int end = std::min(start + kBatch, count());
-        QVariantList ids;
-        for (int i = start; i < end; ++i)
-            ids << m_ids.at(i);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT DBQ, Question FROM Question WHERE DBQ IN (%1)")
-                                    .arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                                ids);
-        QHash<qint64, int> found; // DBQ -> 1-based position of the text
-        while (q.next()) {
-            const auto at = q.value(1).toString().indexOf(needle, 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                found.insert(q.value(0).toLongLong(), static_cast<int>(at) + 1);
-        }
-        if (found.isEmpty())
+    const int start = std::max(from, 0);
+    if (start >= count())
+        return std::nullopt;
+    // The engine finds the matching questions of the source, in its order; the
+    // text never becomes part of the statement, and "%" or "_" is just a character.
+    const QString position =
+        QStringLiteral("%1(Question.Question, ?)").arg(QLatin1String(kFindFunction));
+    QVariantList params{needle};
+    if (!m_testName.isEmpty())
+        params << m_testName;
+    params << needle;
+    QSqlQuery q = m_db.exec(
+        sourceQuery(QStringLiteral("Question.DBQ, ") + position, position + QStringLiteral(" > 0")),
+        params);
+    // The matches come in the set's order unless the file changed since it was
+    // read: each is looked for from where the one before was found, and the
+    // earliest position from `start` on wins.
+    std::optional<Hit> best;
+    qsizetype after = 0;
+    while (q.next()) {
+        const qint64 dbq = q.value(0).toLongLong();
+        qsizetype i = m_ids.indexOf(dbq, after);
+        if (i >= 0)
+            after = i + 1;
+        else
+            i = m_ids.indexOf(dbq);
+        if (i < start || (best && i >= best->position))
             continue;
-        for (int i = start; i < end; ++i) {
-            const auto it = found.constFind(m_ids.at(i));
-            if (it != found.constEnd())
-                return Hit{i, it.value()};
-        }
+        best = Hit{static_cast<int>(i), q.value(1).toInt()};
     }
-    return std::nullopt;
+    return best;
 }
 
 } // namespace tobrin

@@ -70,6 +70,8 @@ public:
     QVariant value(QField f) const;
     QString text(QField f) const; // null shows as empty text
     void setValue(QField f, const QVariant& v);
+    // Drops the pending edit of one field: it holds what was read again.
+    void revert(QField f);
     bool isDirty() const;
     // Writes the pending edits of the current question. A failure leaves them
     // pending, except QuestionGone: the set then forgets the deleted question as
@@ -107,7 +109,8 @@ public:
     QStringList testsOf(qint64 dbq);
 
     // The next question, from position `from` on in the current order, whose
-    // text holds `needle` (without regard to case).
+    // text holds `needle` (without regard to case, as QString compares; every
+    // character stands for itself). The engine picks the questions.
     struct Hit {
         int position;
         int charPos; // 1-based
@@ -115,8 +118,17 @@ public:
     std::optional<Hit> find(const QString& needle, int from = 0);
 
 private:
+    // The SQL function that finds a text in a question (see find()).
+    static constexpr const char* kFindFunction = "tobrin_find";
+    // The set's source: `columns` of its questions, limited to its test and to
+    // `condition`, in its order. Parameters: those of `columns`, the test name
+    // (when there is a test), those of `condition`.
+    QString sourceQuery(const QString& columns, const QString& condition) const;
     void load();
-    void saveIfDirty() { if (isDirty()) save(); }
+    void saveIfDirty() {
+        if (isDirty())
+            save();
+    }
     // load() after a move; see QuestionGone above.
     void enter();
     // Writes the pending edits of the current question without forgetting it on failure.

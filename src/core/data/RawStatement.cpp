@@ -9,8 +9,6 @@
 
 namespace tobrin {
 
-namespace {
-
 sqlite3* engineHandle(const Database& db) {
     const QVariant handle = db.connection().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -22,8 +20,6 @@ sqlite3* engineHandle(const Database& db) {
             QStringLiteral("The database connection of \"%1\" is closed.").arg(db.path()));
     return h;
 }
-
-} // namespace
 
 RawStatement::RawStatement(const Database& db, const QString& sql) : m_db(engineHandle(db)) {
     const QByteArray text = sql.toUtf8();

@@ -13,6 +13,11 @@ namespace tobrin {
 
 class Database;
 
+// The engine's own handle of a Database's connection, for what Qt SQL does
+// not offer (prepared statements here, SQL functions of the program's own).
+// Throws DbError when the connection is not open.
+sqlite3* engineHandle(const Database& db);
+
 // A prepared statement run on a Database's own connection straight through
 // the engine, for jobs that move tens of thousands of rows (an import, a test
 // copy): values are bound without the per-value conversions of a QSqlQuery,

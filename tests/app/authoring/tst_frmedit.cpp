@@ -10,6 +10,7 @@
 #include "data/PrefsRecord.h"
 #include "data/QuestionBank.h"
 #include "support/AppFixture.h"
+#include "support/DefaultLocale.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -165,6 +166,8 @@ private slots:
     void editsReachTheFile();
     void spaceBoxTakesOnlyNumbers();
     void spaceBoxTakesTheLocalesDecimalComma();
+    void spaceBoxStoresWhatWasTypedOrSaysNo_data();
+    void spaceBoxStoresWhatWasTypedOrSaysNo();
     void pasteIntoSpaceBoxBeyondItsLimit();
     void nulIsDroppedFromPastedText();
     void popupMenuOnlyOnTheBackground();
@@ -183,6 +186,7 @@ private slots:
     void clipboardWithoutFileLeavesClipboard();
     void clipboardOnFocusedBox();
     void sideWindowsCloseWithEditor();
+    void sideWindowsFollowTheEditor();
     void tipsFollowPointer();
 };
 
@@ -535,10 +539,7 @@ void TestFrmEdit::spaceBoxTakesOnlyNumbers() {
 }
 
 void TestFrmEdit::spaceBoxTakesTheLocalesDecimalComma() {
-    struct LocaleGuard {
-        LocaleGuard() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-        ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
-    } german;
+    const test::DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     Fixture f;
     const QString path = f.shortAnswerBank(2, 1.25);
     f.open(path);
@@ -552,6 +553,59 @@ void TestFrmEdit::spaceBoxTakesTheLocalesDecimalComma() {
     ed->Data1->cmdPrevious->click();
     QCOMPARE(ed->txtSpaceAns->text(), QStringLiteral("2,5"));
     QVERIFY(f.ui.messages().isEmpty());
+}
+
+// Typed key by key under a locale, then the box is left with Tab and the
+// editor moves on: the number typed is stored, or the box says so on leaving
+// and the move is refused with the same words, the stored 1 staying.
+void TestFrmEdit::spaceBoxStoresWhatWasTypedOrSaysNo_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored"); // 0: refused
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("en 1.5") << english << "1.5" << 1.5;
+    QTest::newRow("en .5") << english << ".5" << 0.5;
+    QTest::newRow("en 1,5") << english << "1,5" << 0.0;
+    QTest::newRow("en 2,000") << english << "2,000" << 0.0;
+    QTest::newRow("en 1.5.") << english << "1.5." << 0.0;
+    QTest::newRow("de 1,5") << german << "1,5" << 1.5;
+    QTest::newRow("de .5") << german << ".5" << 0.5;
+    QTest::newRow("de 2.250 could be grouping") << german << "2.250" << 0.0;
+    QTest::newRow("de 0.125") << german << "0.125" << 0.125;
+}
+
+void TestFrmEdit::spaceBoxStoresWhatWasTypedOrSaysNo() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    const test::DefaultLocale guard(locale);
+    Fixture f;
+    const QString path = f.shortAnswerBank(2, 1.0);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+    ed->txtSpaceAns->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ed->txtSpaceAns->hasFocus());
+    QTest::keyClicks(ed->txtSpaceAns, typed);
+    QCOMPARE(ed->txtSpaceAns->text(), typed); // no key was dropped
+    ed->txtReqPts->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ed->txtReqPts->hasFocus());
+    QCoreApplication::processEvents();
+    ed->Data1->cmdNext->click();
+
+    if (stored > 0) {
+        QVERIFY2(f.ui.messages().isEmpty(), qPrintable(f.ui.lastMessage()));
+        QCOMPARE(f.caption(), QStringLiteral("Rec# 2 of 2"));
+        QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(stored));
+        return;
+    }
+    const QString refusal =
+        QStringLiteral("Type mismatch: \"%1\" is not a number (Space for Answer).").arg(typed);
+    QCOMPARE(f.ui.messages(), (QStringList{refusal, refusal})); // on leaving, on moving
+    QCOMPARE(f.caption(), QStringLiteral("Rec# 1 of 2"));
+    QCOMPARE(ed->txtSpaceAns->text(), typed);
+    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(1.0));
 }
 
 void TestFrmEdit::pasteIntoSpaceBoxBeyondItsLimit() {
@@ -1077,6 +1131,54 @@ void TestFrmEdit::sideWindowsCloseWithEditor() {
     QTRY_VERIFY(!f.state.hasFile());
     QTRY_VERIFY(!notes && !table && !pictureWindow);
     QTRY_VERIFY(f.w->mdiArea->subWindowList().isEmpty());
+}
+
+// The notes and picture windows always belong to the question the editor
+// shows: what is typed there when the editor moves is saved into the question
+// it was typed for, and they go on with the question the editor moved to.
+void TestFrmEdit::sideWindowsFollowTheEditor() {
+    Fixture f;
+    const QString path = f.makeBank(3, [](QuestionSet& set, int i) {
+        set.setValue(QField::Notes, QStringLiteral("notes %1").arg(i));
+    });
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+
+    ed->cmdNotes->click();
+    QPointer<FrmNote> notes = f.w->findChild<FrmNote*>();
+    QVERIFY(notes);
+    QCOMPARE(notes->txtNotes->toPlainText(), QStringLiteral("notes 1"));
+    notes->txtNotes->setPlainText(QStringLiteral("typed for 1"));
+    ed->Data1->cmdLast->click();
+    QCOMPARE(f.stored(path, 1, QField::Notes).toString(), QStringLiteral("typed for 1"));
+    QCOMPARE(notes->txtNotes->toPlainText(), QStringLiteral("notes 3"));
+
+    // "&2 Notes" again brings back the same window, on question 3.
+    ed->cmdNotes->click();
+    QCOMPARE(f.w->findChildren<FrmNote*>().size(), 1);
+    QCOMPARE(notes->txtNotes->toPlainText(), QStringLiteral("notes 3"));
+    notes->txtNotes->setPlainText(QStringLiteral("typed for 3"));
+    notes->cmdSave->click();
+    QCOMPARE(f.stored(path, 3, QField::Notes).toString(), QStringLiteral("typed for 3"));
+    QCOMPARE(f.stored(path, 1, QField::Notes).toString(), QStringLiteral("typed for 1"));
+    QTRY_VERIFY(!notes);
+
+    // The picture window is modal; another window (search, say) moves the
+    // editor's set and has the editor show it.
+    ed->cmdPicture->click();
+    QPointer<FrmPicedit> picture = f.w->findChild<FrmPicedit*>();
+    QVERIFY(picture);
+    picture->txtPicName->setText(QStringLiteral("/pictures/three.bmp"));
+    ed->questionSet().moveFirst();
+    ed->showRecord();
+    QCOMPARE(f.stored(path, 3, QField::PicName).toString(), QStringLiteral("/pictures/three.bmp"));
+    QVERIFY(picture->txtPicName->text().isEmpty());
+    picture->txtpicheight->setText(QStringLiteral("2"));
+    picture->cmdSave->click();
+    QCOMPARE(f.stored(path, 1, QField::picheight), QVariant(2.0));
+    QVERIFY(f.stored(path, 3, QField::picheight).isNull());
+    QVERIFY2(f.ui.messages().isEmpty(), qPrintable(f.ui.lastMessage()));
 }
 
 void TestFrmEdit::tipsFollowPointer() {

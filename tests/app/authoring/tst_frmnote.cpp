@@ -7,6 +7,8 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -60,7 +62,7 @@ class TestFrmNote : public QObject {
 private slots:
     void showsTheFieldsAndSavesOnlyNotesAndReference();
     void cancelSavesNothing();
-    void savesTheQuestionCurrentAtOpening();
+    void followsTheSetAndSavesPendingNotesIntoTheirQuestion();
     void failureSavesNothingAndStaysOpen();
     void deletedQuestionKeepsTheTypedNotes();
     void changeElsewhereIsShownBeforeSaving();
@@ -80,7 +82,7 @@ void TestFrmNote::showsTheFieldsAndSavesOnlyNotesAndReference() {
     QCOMPARE(note.txtDateupd->text(), QStringLiteral("03/14/2026 09:05 p"));
     QVERIFY(note.txtDateupd->isReadOnly());
 
-    QSignalSpy saved(&note, &FrmNote::saved);
+    QSignalSpy saved(&note, &FrmNote::recordChanged);
     note.txtNotes->clear();
     note.txtRef->setPlainText(QStringLiteral("Campbell, ch. 4"));
     QTest::mouseClick(note.cmdSave, Qt::LeftButton);
@@ -102,29 +104,48 @@ void TestFrmNote::cancelSavesNothing() {
     const QVariantList before = f.row(1);
     FrmNote note(*f.set, f.ui);
     note.show();
-    QSignalSpy saved(&note, &FrmNote::saved);
+    QSignalSpy saved(&note, &FrmNote::recordChanged);
     note.txtNotes->setPlainText(QStringLiteral("changed"));
     note.txtRef->setPlainText(QStringLiteral("changed"));
     QTest::mouseClick(note.cmdCancel, Qt::LeftButton);
     QVERIFY(!note.isVisible());
     QCOMPARE(saved.count(), 0);
+    // Not even when the editor moves on later.
+    QVERIFY(!f.set->isDirty());
+    f.set->moveNext();
     QCOMPARE(f.row(1), before);
 }
 
-void TestFrmNote::savesTheQuestionCurrentAtOpening() {
+// The editor moves while the window is open (the editor calls showRecord()
+// after every move): what was typed lands in the question it was typed for,
+// and the window goes on with the question the editor moved to.
+void TestFrmNote::followsTheSetAndSavesPendingNotesIntoTheirQuestion() {
     Fixture f;
     FrmNote note(*f.set, f.ui);
     note.show();
-    f.set->moveNext(); // the editor moved on meanwhile
-    f.set->setValue(QField::Question, QStringLiteral("typed in the editor"));
     note.txtNotes->setPlainText(QStringLiteral("for question 1"));
-    QTest::mouseClick(note.cmdSave, Qt::LeftButton);
+    f.set->moveNext();
+    note.showRecord();
 
     QCOMPARE(f.row(1).at(0).toString(), QStringLiteral("for question 1"));
+    QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("notes 2"));
+    QCOMPARE(note.txtRef->toPlainText(), QStringLiteral("ref 2"));
+    QCOMPARE(note.txtDateupd->text(), QStringLiteral("03/15/2026 09:05 p"));
+
+    note.txtRef->setPlainText(QStringLiteral("for question 2"));
+    QTest::mouseClick(note.cmdSave, Qt::LeftButton);
+    QCOMPARE(f.row(2).at(1).toString(), QStringLiteral("for question 2"));
     QCOMPARE(f.row(2).at(0).toString(), QStringLiteral("notes 2"));
-    QCOMPARE(f.set->currentDbq(), qint64(2));
-    QVERIFY(f.set->isDirty()); // the editor's own edit is left to the editor
-    QCOMPARE(f.set->text(QField::Notes), QStringLiteral("notes 2"));
+    QCOMPARE(f.row(1).at(0).toString(), QStringLiteral("for question 1"));
+    QVERIFY(f.row(1).at(1).isNull());
+    QVERIFY(f.ui.messages().isEmpty());
+
+    // Past the last question there is nothing to write into.
+    FrmNote none(*f.set, f.ui);
+    f.set->moveNext();
+    none.showRecord();
+    QVERIFY(none.txtNotes->toPlainText().isEmpty());
+    QVERIFY(!none.txtNotes->isEnabled() && !none.cmdSave->isEnabled());
 }
 
 void TestFrmNote::failureSavesNothingAndStaysOpen() {
@@ -134,7 +155,7 @@ void TestFrmNote::failureSavesNothingAndStaysOpen() {
     const QVariantList before = f.row(1);
     FrmNote note(*f.set, f.ui);
     note.show();
-    QSignalSpy saved(&note, &FrmNote::saved);
+    QSignalSpy saved(&note, &FrmNote::recordChanged);
     note.txtNotes->setPlainText(QStringLiteral("new notes"));
     note.txtRef->setPlainText(QStringLiteral("new ref"));
     QTest::mouseClick(note.cmdSave, Qt::LeftButton);
@@ -145,13 +166,16 @@ void TestFrmNote::failureSavesNothingAndStaysOpen() {
     QCOMPARE(saved.count(), 0);
     QCOMPARE(f.row(1), before);
     QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("new notes")); // nothing typed is lost
+    QVERIFY(f.set->isDirty());
 }
 
+// Deleted elsewhere: what was typed goes to the clipboard, and the window goes
+// on with the question that took its place.
 void TestFrmNote::deletedQuestionKeepsTheTypedNotes() {
     Fixture f;
     FrmNote note(*f.set, f.ui);
     note.show();
-    QSignalSpy gone(&note, &FrmNote::questionGone);
+    QSignalSpy changed(&note, &FrmNote::recordChanged);
     note.txtNotes->setPlainText(QStringLiteral("typed notes"));
     questionbank::open(f.file).exec(QStringLiteral("DELETE FROM Question WHERE DBQ = 1"));
 
@@ -160,19 +184,19 @@ void TestFrmNote::deletedQuestionKeepsTheTypedNotes() {
     QCOMPARE(f.ui.messages().size(), 1);
     QVERIFY2(f.ui.lastMessage().startsWith(QStringLiteral("Question 1 no longer exists")),
              qPrintable(f.ui.lastMessage()));
-    QVERIFY(f.ui.lastMessage().endsWith(text(saving::kGoneKeptHere)));
+    QVERIFY(f.ui.lastMessage().endsWith(text(saving::kGoneCopied)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("typed notes"));
     QVERIFY(note.isVisible());
-    QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("typed notes"));
-    QVERIFY(!note.cmdSave->isEnabled());
-    QCOMPARE(gone.count(), 1);
-    QVERIFY(!f.set->identifiers().contains(1));
+    QCOMPARE(f.set->currentDbq(), qint64(2));
+    QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("notes 2"));
+    QVERIFY(changed.count() >= 1);
 }
 
 void TestFrmNote::changeElsewhereIsShownBeforeSaving() {
     Fixture f;
     FrmNote note(*f.set, f.ui);
     note.show();
-    QSignalSpy saved(&note, &FrmNote::saved);
+    QSignalSpy saved(&note, &FrmNote::recordChanged);
     questionbank::open(f.file).exec(
         QStringLiteral("UPDATE Question SET Notes = 'their notes' WHERE DBQ = 1"));
     note.txtNotes->setPlainText(QStringLiteral("my notes"));
@@ -183,14 +207,15 @@ void TestFrmNote::changeElsewhereIsShownBeforeSaving() {
     QVERIFY2(f.ui.lastMessage().contains(QStringLiteral("changed it: Notes.")),
              qPrintable(f.ui.lastMessage()));
     QVERIFY(note.isVisible());
-    QCOMPARE(saved.count(), 0);
     QCOMPARE(note.txtNotes->toPlainText(), QStringLiteral("their notes"));
     QCOMPARE(note.txtRef->toPlainText(), QStringLiteral("my ref"));
     QVERIFY(f.row(1).at(1).isNull()); // nothing saved yet
+    saved.clear();
 
     QTest::mouseClick(note.cmdSave, Qt::LeftButton); // saved over what was shown
     QCOMPARE(f.ui.messages().size(), 1);
     QCOMPARE(saved.count(), 1);
+    QVERIFY(!note.isVisible());
     QCOMPARE(f.row(1).at(0).toString(), QStringLiteral("their notes"));
     QCOMPARE(f.row(1).at(1).toString(), QStringLiteral("my ref"));
 }

@@ -5,10 +5,13 @@
 #include "authoring/QuestionSet.h"
 #include "data/QuestionBank.h"
 #include "support/AppFixture.h"
+#include "support/DefaultLocale.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,7 +76,10 @@ private slots:
     void opensOnTheStoredPicture();
     void saveKeepsWhatTheBoxesDoNotGive_data();
     void saveKeepsWhatTheBoxesDoNotGive();
+    void typedSizeIsStoredAsTypedOrRefused_data();
+    void typedSizeIsStoredAsTypedOrRefused();
     void sizeThatIsNoNumberSavesNothing();
+    void followsTheSetAndSavesPendingBoxesIntoTheirQuestion();
     void deleteClearsAllThreeAndStaysOpen();
     void deletedQuestionKeepsTheBoxes();
     void changeElsewhereCanBeOverwritten();
@@ -119,12 +125,9 @@ void TestFrmPicedit::saveKeepsWhatTheBoxesDoNotGive_data() {
     QTest::newRow("empty boxes keep all") << ""
                                           << ""
                                           << "" << QVariantList{kOldPic, 1.5, 2.0};
-    QTest::newRow(".5 and -1 keep the sizes") << ""
-                                              << ".5"
-                                              << "-1" << QVariantList{kOldPic, 1.5, 2.0};
-    QTest::newRow("0 keeps, 4 is stored") << ""
-                                          << "0"
-                                          << "4" << QVariantList{kOldPic, 1.5, 4.0};
+    QTest::newRow("leading point is half an inch") << ""
+                                                   << ".5"
+                                                   << "" << QVariantList{kOldPic, 0.5, 2.0};
 }
 
 void TestFrmPicedit::saveKeepsWhatTheBoxesDoNotGive() {
@@ -135,7 +138,7 @@ void TestFrmPicedit::saveKeepsWhatTheBoxesDoNotGive() {
     Fixture f;
     FrmPicedit pic(*f.set, f.state, f.ui);
     pic.show();
-    QSignalSpy saved(&pic, &FrmPicedit::saved);
+    QSignalSpy saved(&pic, &FrmPicedit::recordChanged);
     pic.txtPicName->setText(name);
     pic.txtpicheight->setText(height);
     pic.txtpicwidth->setText(width);
@@ -148,11 +151,65 @@ void TestFrmPicedit::saveKeepsWhatTheBoxesDoNotGive() {
     QVERIFY(f.ui.messages().isEmpty());
 }
 
+// Typed key by key into Print Height under a locale, then saved: the number
+// typed is stored, or the save is refused with a message naming the box and
+// the stored 1.5 stays. Never another number.
+void TestFrmPicedit::typedSizeIsStoredAsTypedOrRefused_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored"); // 0: refused
+    QTest::addColumn<QString>("refusal");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QString mismatch =
+        QStringLiteral("Type mismatch: \"%1\" is not a number (Print Height).");
+    QTest::newRow("en .5") << english << ".5" << 0.5 << "";
+    QTest::newRow("en 2.25") << english << "2.25" << 2.25 << "";
+    QTest::newRow("en 1,5") << english << "1,5" << 0.0 << mismatch.arg("1,5");
+    QTest::newRow("en 1,000") << english << "1,000" << 0.0 << mismatch.arg("1,000");
+    QTest::newRow("en point alone") << english << "." << 0.0 << mismatch.arg(".");
+    QTest::newRow("en 0") << english << "0" << 0.0 << "Print Height must be greater than 0: \"0\"";
+    QTest::newRow("de 1,5") << german << "1,5" << 1.5 << "";
+    QTest::newRow("de ,5") << german << ",5" << 0.5 << "";
+    QTest::newRow("de 2.5") << german << "2.5" << 2.5 << "";
+    QTest::newRow("de 1.250 could be grouping")
+        << german << "1.250" << 0.0 << mismatch.arg("1.250");
+    QTest::newRow("de 1.000,5") << german << "1.000,5" << 0.0 << mismatch.arg("1.000,5");
+    QTest::newRow("fr 3,75") << french << "3,75" << 3.75 << "";
+}
+
+void TestFrmPicedit::typedSizeIsStoredAsTypedOrRefused() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, refusal);
+    const test::DefaultLocale guard(locale);
+    Fixture f;
+    FrmPicedit pic(*f.set, f.state, f.ui);
+    pic.show();
+    pic.txtpicheight->clear();
+    QTest::keyClicks(pic.txtpicheight, typed);
+    QCOMPARE(pic.txtpicheight->text(), typed); // every key got in
+    QTest::mouseClick(pic.cmdSave, Qt::LeftButton);
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(f.ui.messages().isEmpty(), qPrintable(f.ui.lastMessage()));
+        QCOMPARE(f.stored().at(1), QVariant(stored));
+        QVERIFY(!pic.isVisible());
+    } else {
+        QCOMPARE(f.ui.lastMessage(), refusal);
+        QCOMPARE(f.stored().at(1), QVariant(1.5));
+        QVERIFY(pic.isVisible());
+        QCOMPARE(pic.txtpicheight->text(), typed);
+    }
+}
+
 void TestFrmPicedit::sizeThatIsNoNumberSavesNothing() {
     Fixture f;
     FrmPicedit pic(*f.set, f.state, f.ui);
     pic.show();
-    QSignalSpy saved(&pic, &FrmPicedit::saved);
+    QSignalSpy saved(&pic, &FrmPicedit::recordChanged);
     pic.txtPicName->setText(QStringLiteral("/pictures/leaf.bmp"));
     pic.txtpicwidth->setText(QStringLiteral("3"));
     pic.txtpicheight->setText(QStringLiteral("tall"));
@@ -165,14 +222,45 @@ void TestFrmPicedit::sizeThatIsNoNumberSavesNothing() {
 
     QTest::mouseClick(pic.cmdCancel, Qt::LeftButton);
     QVERIFY(!pic.isVisible());
+    QVERIFY(!f.set->isDirty()); // nothing of it is left to be saved by a later move
+    QCOMPARE(f.set->text(QField::PicName), kOldPic);
     QCOMPARE(f.stored(), (QVariantList{kOldPic, 1.5, 2.0}));
+}
+
+// The editor moves while the window is open (the editor calls showRecord()
+// after every move): the boxes typed so far are saved into their question,
+// and the window goes on with the question the editor moved to.
+void TestFrmPicedit::followsTheSetAndSavesPendingBoxesIntoTheirQuestion() {
+    Fixture f;
+    f.set->insertQuestion(QString(), QDateTime::currentDateTime());
+    f.set->saveFields(2, {{QField::PicName, QStringLiteral("/pictures/two.bmp")}});
+    f.set->moveFirst();
+    FrmPicedit pic(*f.set, f.state, f.ui);
+    pic.show();
+    pic.txtpicwidth->setText(QStringLiteral("4"));
+    f.set->moveNext();
+    pic.showRecord();
+
+    QCOMPARE(f.stored(), (QVariantList{kOldPic, 1.5, 4.0}));
+    QCOMPARE(pic.txtPicName->text(), QStringLiteral("/pictures/two.bmp"));
+    QVERIFY(pic.txtpicheight->text().isEmpty());
+    QVERIFY(pic.txtpicwidth->text().isEmpty());
+
+    pic.txtpicheight->setText(QStringLiteral("2"));
+    QTest::mouseClick(pic.cmdSave, Qt::LeftButton);
+    QCOMPARE(f.set->database()
+                 .scalar(QStringLiteral("SELECT picheight FROM Question WHERE DBQ = 2"))
+                 .toDouble(),
+             2.0);
+    QCOMPARE(f.stored(), (QVariantList{kOldPic, 1.5, 4.0}));
+    QVERIFY(f.ui.messages().isEmpty());
 }
 
 void TestFrmPicedit::deleteClearsAllThreeAndStaysOpen() {
     Fixture f;
     FrmPicedit pic(*f.set, f.state, f.ui);
     pic.show();
-    QSignalSpy saved(&pic, &FrmPicedit::saved);
+    QSignalSpy saved(&pic, &FrmPicedit::recordChanged);
     QTest::mouseClick(pic.cmdDelete, Qt::LeftButton);
 
     const QVariantList after = f.stored();
@@ -185,11 +273,12 @@ void TestFrmPicedit::deleteClearsAllThreeAndStaysOpen() {
     QVERIFY(f.set->value(QField::PicName).isNull()); // the editor's record knows too
 }
 
+// Deleted elsewhere: what was typed goes to the clipboard, and the window goes
+// on with the question that took its place (none here).
 void TestFrmPicedit::deletedQuestionKeepsTheBoxes() {
     Fixture f;
     FrmPicedit pic(*f.set, f.state, f.ui);
     pic.show();
-    QSignalSpy gone(&pic, &FrmPicedit::questionGone);
     pic.txtPicName->setText(QStringLiteral("/pictures/leaf.bmp"));
     questionbank::open(f.state.currentFile)
         .exec(QStringLiteral("DELETE FROM Question WHERE DBQ = 1"));
@@ -199,10 +288,11 @@ void TestFrmPicedit::deletedQuestionKeepsTheBoxes() {
     QCOMPARE(f.ui.messages().size(), 1);
     QVERIFY2(f.ui.lastMessage().startsWith(QStringLiteral("Question 1 no longer exists")),
              qPrintable(f.ui.lastMessage()));
+    QVERIFY(f.ui.lastMessage().endsWith(text(saving::kGoneCopied)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/pictures/leaf.bmp"));
     QVERIFY(pic.isVisible());
-    QCOMPARE(pic.txtPicName->text(), QStringLiteral("/pictures/leaf.bmp"));
     QVERIFY(!pic.cmdSave->isEnabled() && !pic.cmdDelete->isEnabled());
-    QCOMPARE(gone.count(), 1);
+    QVERIFY(pic.txtPicName->text().isEmpty());
 }
 
 void TestFrmPicedit::changeElsewhereCanBeOverwritten() {
@@ -246,27 +336,32 @@ void TestFrmPicedit::previewNeedsNameAndBothSizes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("refusal"); // empty: the preview opens
+    const QString missing = QStringLiteral("Picture file, Print Height & Width must be specified");
     QTest::newRow("no name") << ""
                              << "1"
-                             << "2";
+                             << "2" << missing;
     QTest::newRow("blank name") << " "
                                 << "1"
-                                << "2";
+                                << "2" << missing;
     QTest::newRow("no height") << "pic"
                                << ""
-                               << "2";
-    QTest::newRow(".5 height") << "pic"
-                               << ".5"
-                               << "2";
+                               << "2" << missing;
     QTest::newRow("0 width") << "pic"
                              << "1"
-                             << "0";
+                             << "0"
+                             << "Print Width must be greater than 0: \"0\"";
+    QTest::newRow(".5 height") << "pic"
+                               << ".5"
+                               << "2"
+                               << "";
 }
 
 void TestFrmPicedit::previewNeedsNameAndBothSizes() {
     QFETCH(QString, name);
     QFETCH(QString, height);
     QFETCH(QString, width);
+    QFETCH(QString, refusal);
     Fixture f;
     FrmPicedit pic(*f.set, f.state, f.ui);
     pic.show();
@@ -274,8 +369,12 @@ void TestFrmPicedit::previewNeedsNameAndBothSizes() {
     pic.txtpicheight->setText(height);
     pic.txtpicwidth->setText(width);
     QTest::mouseClick(pic.cmdPreview, Qt::LeftButton);
-    QCOMPARE(f.ui.messages(),
-             QStringList{QStringLiteral("Picture file, Print Height & Width must be specified")});
+    if (refusal.isEmpty()) {
+        QVERIFY(f.ui.messages().isEmpty());
+        QVERIFY(shownChild<FrmPrtsize>(&pic));
+        return;
+    }
+    QCOMPARE(f.ui.messages(), QStringList{refusal});
     QVERIFY(pic.findChildren<FrmPrtsize*>().isEmpty());
 }
 

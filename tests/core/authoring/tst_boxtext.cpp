@@ -28,6 +28,14 @@ private slots:
         QTest::newRow("comma where it is written") << kGerman << "1,5" << 1.5;
         QTest::newRow("point where a comma is written") << kGerman << "1.5" << 1.5;
         QTest::newRow("grouped where a comma is written") << kGerman << "1.000,5" << refused;
+        // Where "." groups thousands, "1.250" could be 1250 as well as 1.25.
+        QTest::newRow("point and three digits where a comma is written")
+            << kGerman << "1.250" << refused;
+        QTest::newRow("point and two digits where a comma is written")
+            << kGerman << "12.50" << 12.5;
+        QTest::newRow("zero point where a comma is written") << kGerman << "0.125" << 0.125;
+        QTest::newRow("leading point where a comma is written") << kGerman << ".5" << 0.5;
+        QTest::newRow("leading comma") << kGerman << ",75" << 0.75;
         QTest::newRow("inf") << kEnglish << "inf" << refused;
         QTest::newRow("nan") << kEnglish << "nan" << refused;
         QTest::newRow("beyond range") << kEnglish << "1e999" << refused;
@@ -70,11 +78,19 @@ private slots:
         QTest::newRow("point alone")
             << kEnglish << false << "." << int(QValidator::Intermediate) << ".";
         QTest::newRow("letter") << kEnglish << false << "1a" << int(QValidator::Invalid) << "1a";
+        // Marks that leave no number stay as typed, for the box to refuse by
+        // name: dropping one would store another number.
         QTest::newRow("two points")
-            << kEnglish << false << "1.5." << int(QValidator::Invalid) << "1.5.";
+            << kEnglish << false << "1.5." << int(QValidator::Intermediate) << "1.5.";
         QTest::newRow("sign") << kEnglish << false << "-1" << int(QValidator::Invalid) << "-1";
         QTest::newRow("comma where the point is used")
-            << kEnglish << false << "1,5" << int(QValidator::Invalid) << "1,5";
+            << kEnglish << false << "1,5" << int(QValidator::Intermediate) << "1,5";
+        QTest::newRow("grouping") << kEnglish << false << "1,000" << int(QValidator::Intermediate)
+                                  << "1,000";
+        QTest::newRow("could be grouping where a comma is written")
+            << kGerman << false << "1.250" << int(QValidator::Intermediate) << "1.250";
+        QTest::newRow("grouped where a comma is written")
+            << kGerman << false << "1.000,5" << int(QValidator::Intermediate) << "1.000,5";
         QTest::newRow("comma where it is written")
             << kGerman << false << "1,5" << int(QValidator::Acceptable) << "1,5";
         QTest::newRow("blanks and NUL dropped")
@@ -84,7 +100,11 @@ private slots:
         QTest::newRow("whole, empty")
             << kEnglish << true << "" << int(QValidator::Intermediate) << "";
         QTest::newRow("whole, point")
-            << kEnglish << true << "1.5" << int(QValidator::Invalid) << "1.5";
+            << kEnglish << true << "1.5" << int(QValidator::Intermediate) << "1.5";
+        QTest::newRow("whole, grouping")
+            << kEnglish << true << "1,000" << int(QValidator::Intermediate) << "1,000";
+        QTest::newRow("whole, letter")
+            << kEnglish << true << "1x" << int(QValidator::Invalid) << "1x";
         QTest::newRow("whole, beyond range") << kEnglish << true << "99999999999999999999"
                                              << int(QValidator::Invalid) << "99999999999999999999";
     }

@@ -137,6 +137,7 @@ private slots:
         QTest::addColumn<double>("units"); // -1: refused
         QTest::newRow("whole") << "2" << 2880.0;
         QTest::newRow("fraction") << "0.5" << 720.0;
+        QTest::newRow("leading point") << ".25" << 360.0;
         QTest::newRow("blanks around") << " 1 " << 1440.0;
         QTest::newRow("text") << "tall" << -1.0;
         QTest::newRow("empty") << "" << -1.0;

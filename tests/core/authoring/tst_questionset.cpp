@@ -79,7 +79,10 @@ private slots:
         set.moveTo(1); // DBQ 2, in test Even
         QCOMPARE(set.testsOf(2), QStringList{QStringLiteral("Even")});
         set.deleteCurrent();
-        QCOMPARE(set.database().scalar(QStringLiteral("SELECT count(*) FROM QTest WHERE DBQ = 2")).toInt(), 0);
+        QCOMPARE(set.database()
+                     .scalar(QStringLiteral("SELECT count(*) FROM QTest WHERE DBQ = 2"))
+                     .toInt(),
+                 0);
         set.moveNext();
         QCOMPARE(set.currentDbq(), qint64(3)); // the question that followed
     }
@@ -111,7 +114,8 @@ private slots:
                 expected << id;
         QCOMPARE(set.identifiers(), expected);
 
-        QVERIFY_THROWS_EXCEPTION(DbError, set.setSource(QString(), QStringLiteral("; DROP TABLE Question")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 set.setSource(QString(), QStringLiteral("; DROP TABLE Question")));
     }
 
     void searchIgnoresCaseAndFollowsTheOrder() {
@@ -134,6 +138,42 @@ private slots:
         QVERIFY(!set.find(QStringLiteral("ABC"), 8));
         QVERIFY(!set.find(QStringLiteral("nowhere")));
         QVERIFY(!set.find(QString()));
+    }
+
+    // Every character typed stands for itself, and letters match in either
+    // case, accented ones too.
+    void searchTakesTheTextAsTyped_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("position"); // -1: not found
+        QTest::addColumn<int>("charPos");
+        // Question texts by position: see searchTakesTheTextAsTyped().
+        QTest::newRow("percent sign") << "0%" << 1 << 3;
+        QTest::newRow("percent is no wildcard") << "a%c" << -1 << 0;
+        QTest::newRow("underscore") << "_b" << 2 << 2;
+        QTest::newRow("underscore is no wildcard") << "x_z" << -1 << 0;
+        QTest::newRow("accented capitals") << "ÉTÉ" << 3 << 5;
+        QTest::newRow("longer than any text") << QString(40, QLatin1Char('q')) << -1 << 0;
+        QTest::newRow("question without text") << "question 5" << -1 << 0;
+    }
+    void searchTakesTheTextAsTyped() {
+        QFETCH(QString, needle);
+        QFETCH(int, position);
+        QFETCH(int, charPos);
+        QuestionSet set(makeFile(5));
+        set.saveFields(1, {{QField::Question, QStringLiteral("abc")}});
+        set.saveFields(2, {{QField::Question, QStringLiteral("100% xyz")}});
+        set.saveFields(3, {{QField::Question, QStringLiteral("a_b")}});
+        set.saveFields(4, {{QField::Question, QStringLiteral("Cet été")}});
+        set.saveFields(5, {{QField::Question, QVariant()}});
+        set.refresh();
+        const auto hit = set.find(needle);
+        if (position < 0) {
+            QVERIFY(!hit);
+            return;
+        }
+        QVERIFY(hit);
+        QCOMPARE(hit->position, position);
+        QCOMPARE(hit->charPos, charPos);
     }
 
     void editsAreSavedOnMoveAndNeverHalfSaved() {
@@ -415,10 +455,13 @@ private slots:
     void dateDisplayForm_data() {
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 4), QTime(9, 5)) << "03/04/2026 09:05 a";
+        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 4), QTime(9, 5))
+                                 << "03/04/2026 09:05 a";
         QTest::newRow("noon") << QDateTime(QDate(2026, 3, 4), QTime(12, 0)) << "03/04/2026 12:00 p";
-        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 30)) << "12/31/2026 12:30 a";
-        QTest::newRow("evening") << QDateTime(QDate(2026, 7, 1), QTime(21, 59)) << "07/01/2026 09:59 p";
+        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 30))
+                                  << "12/31/2026 12:30 a";
+        QTest::newRow("evening") << QDateTime(QDate(2026, 7, 1), QTime(21, 59))
+                                 << "07/01/2026 09:59 p";
     }
     void dateDisplayForm() {
         QFETCH(QDateTime, time);
