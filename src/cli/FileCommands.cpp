@@ -73,6 +73,14 @@ int import(const QStringList& ops, const AppPaths& paths, const Options& options
                       .arg(ops.at(0))
                 : QStringLiteral("Unknown format \"%1\": give csv, gift, moodle-xml or aiken.")
                       .arg(options.format));
+    if (*format == Format::Csv) {
+        const fileutil::ImportResult r = fileutil::importCsv(paths, ops.at(0), ops.at(1));
+        out << "imported " << r.questions << " questions into " << r.path << '\n'
+            << "values dropped as too long: " << r.droppedValues << '\n';
+        if (r.lastQuestionShort)
+            out << "note: the last question was short; its missing fields are empty\n";
+        return r.questions > 0 ? 0 : 1;
+    }
     const fileutil::QuestionImportSummary r =
         fileutil::importQuestions(paths, ops.at(0), ops.at(1), *format);
     if (r.path.isEmpty())

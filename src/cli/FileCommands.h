@@ -9,7 +9,8 @@ namespace tobrin::cli {
 //   import FILE NAME [--format csv|gift|moodle-xml|aiken]
 //                                 makes NAME.tbd in the application directory; the
 //                                 format by the extension when not given (.csv, .gift,
-//                                 .xml, .aiken); exit 1 when no question was imported
+//                                 .xml, .aiken); exit 1 when no question was imported;
+//                                 a CSV import also prints the values dropped as too long
 //   export BANK.tbd OUT --format gift|moodle-xml|aiken [--test NAME] [--overwrite]
 //                                 exit 1 when no question could be written
 //   backup FILE TARGET [--overwrite]

@@ -14,6 +14,11 @@ namespace {
 using Run = test::CliRun;
 constexpr auto cli = test::runCli;
 
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 int questions(const QString& bank) {
     return questionbank::open(bank).scalar(QStringLiteral("SELECT count(*) FROM Question")).toInt();
 }
@@ -27,6 +32,8 @@ private slots:
     void backsUp();
     void compacts();
     void copiesATest();
+    void refusesAFileHeldOpen_data();
+    void refusesAFileHeldOpen();
     void refusesBadUse_data();
     void refusesBadUse();
 };
@@ -44,8 +51,21 @@ void TestCliFiles::imports() {
     QCOMPARE(r.exitCode, 0);
     const QString made = f.dirs.paths.dataDir + QStringLiteral("/exam.tbd");
     QVERIFY(r.out.contains(QStringLiteral("imported 3 questions into ") + made));
+    QVERIFY(r.out.contains(QStringLiteral("values dropped as too long: 0\n")));
     QVERIFY(r.out.contains(QStringLiteral("short")));
     QCOMPARE(questions(made), 3);
+
+    // A picture is not read as values: refused, naming it, and nothing made.
+    const QString picture = f.dirs.file(QStringLiteral("photo.png"));
+    QFile png(picture);
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20));
+    png.close();
+    const Run refusedPicture = cli({QStringLiteral("import"), dataDir, QStringLiteral("--format"),
+                                    QStringLiteral("csv"), picture, QStringLiteral("photo")});
+    QCOMPARE(refusedPicture.exitCode, 1);
+    QVERIFY2(refusedPicture.err.contains(picture), qPrintable(refusedPicture.err));
+    QVERIFY(!QFileInfo::exists(f.dirs.paths.dataDir + QStringLiteral("/photo.tbd")));
 
     // The same name again: refused, the file kept.
     const Run again = cli({QStringLiteral("import"), dataDir, csv, QStringLiteral("exam")});
@@ -116,6 +136,41 @@ void TestCliFiles::copiesATest() {
     QCOMPARE(twice.exitCode, 1);
     QCOMPARE(twice.err.trimmed(), test::text(fileutil::kTestExists));
     QCOMPARE(questions(dest), 2);
+}
+
+void TestCliFiles::refusesAFileHeldOpen_data() {
+    QTest::addColumn<QString>("job");  // "compact", or "backup" over the file
+    QTest::addColumn<bool>("results"); // the results database (WAL), else a bank
+    QTest::newRow("compact a bank") << "compact" << false;
+    QTest::newRow("compact the results database") << "compact" << true;
+    QTest::newRow("backup over a bank") << "backup" << false;
+}
+
+void TestCliFiles::refusesAFileHeldOpen() {
+    // This test's process has the file open, as another station would.
+    QFETCH(QString, job);
+    QFETCH(bool, results);
+    test::AppFixture f;
+    const QString file = results ? f.dirs.paths.resultsDb() : f.newBank();
+    if (!results)
+        test::fillBank(file, 3, {});
+    const QString source = f.newBank(QStringLiteral("source.tbd"));
+    test::fillBank(source, 2, {});
+    const QStringList args = job == QLatin1String("compact")
+                                 ? QStringList{job, file}
+                                 : QStringList{job, QStringLiteral("--overwrite"), source, file};
+    Database held = Database::open(file, results ? DbKind::Shared : DbKind::QuestionBank);
+    const QByteArray before = bytes(file);
+    const Run refused = cli(args);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(file) && refused.err.contains(QStringLiteral("another station")),
+             qPrintable(refused.err));
+    QCOMPARE(bytes(file), before);
+
+    held.close();
+    const Run done = cli(args);
+    QCOMPARE(done.err, QString());
+    QCOMPARE(done.exitCode, 0);
 }
 
 void TestCliFiles::refusesBadUse_data() {

@@ -41,14 +41,17 @@ FrmBack::FrmBack(ProgramState& state, UserInteraction& ui, QWidget* parent)
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FrmBack::choose(const char* title, const char* filter) {
+bool FrmBack::choose(const char* title, const char* filter) {
     const QString path = m_ui.openFile(text(title), m_state.paths.dataDir, {text(filter)});
-    if (!path.isEmpty())
-        m_path = path;
+    if (path.isEmpty())
+        return false;
+    m_path = path;
+    return true;
 }
 
 void FrmBack::backupCommand() {
-    choose(kBackupTitle, kBackupFilter);
+    if (!choose(kBackupTitle, kBackupFilter))
+        return;
     const auto target = m_ui.input(text(fileutil::kBackupPrompt));
     if (!target || target->isEmpty())
         return;
@@ -60,7 +63,8 @@ void FrmBack::backupCommand() {
 }
 
 void FrmBack::compactCommand() {
-    choose(kCompactTitle, kCompactFilter);
+    if (!choose(kCompactTitle, kCompactFilter))
+        return;
     fileutil::CompactResult result;
     try {
         BusyCursor busy;

@@ -31,14 +31,15 @@ public:
     void backupCommand();  // "Backup DB"
     void compactCommand(); // "Compact DB"
 
-    // The path the shared open dialog holds: its last choice in this window.
+    // The file chosen last in the open dialog of either command.
     const QString& chosenPath() const { return m_path; }
     // The step that puts a finished copy in place; tests make it fail.
     void setRenameStep(fileutil::RenameStep rename) { m_rename = std::move(rename); }
 
 private:
-    // Shows the shared open dialog; a cancelled dialog keeps the last path.
-    void choose(const char* title, const char* filter);
+    // Shows the open dialog; false when it was cancelled, and the command then
+    // does nothing.
+    bool choose(const char* title, const char* filter);
 
     ProgramState& m_state;
     UserInteraction& m_ui;

@@ -159,7 +159,9 @@ void FrmImport::importCommand() {
         runFileJob(this, m_ui, QStringLiteral("Importing questions..."),
                    [&](const fileutil::Progress& progress) {
                        if (chosen == interchange::Format::Csv) {
-                           fileutil::importCsv(m_state.paths, file, name, progress);
+                           const fileutil::ImportResult r =
+                               fileutil::importCsv(m_state.paths, file, name, progress);
+                           report += QStringLiteral("\n\n") + fileutil::importCounts(r);
                            return;
                        }
                        const fileutil::QuestionImportSummary summary =

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,7 +17,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tobrin {
@@ -63,6 +67,133 @@ DbError unfinishedChange(const QString& path, const QString& engineText) {
         QLatin1String(Database::kUnfinishedChangeCode));
 }
 
+// ---- Use lock ---------------------------------------------------------------------------
+//
+// The engine locks a file only while a transaction runs, so between changes it
+// cannot tell that the file is open elsewhere. Every Database therefore holds a
+// shared lock on one byte of its file for as long as it is open, and a job that
+// replaces the file (a compaction in place, a backup written over it) takes that
+// byte exclusively: the job is refused while anybody has the file open, and
+// nobody opens it while the job runs, whatever the journal mode.
+//
+// The locks are open-file-description locks on a descriptor of their own, one
+// per file and process, kept in a registry keyed by the file's canonical path
+// (so that a link or another spelling finds the same entry). They reach other
+// processes and, through the network filesystem, other stations. The descriptor
+// is closed only when no Database of this process has the file open any more:
+// closing any descriptor of a file drops the process's record locks on it,
+// the engine's included.
+
+// Next to the scratch builders' byte (ScratchFiles.cpp), beyond the engine's.
+constexpr off_t kUseByte = 0x40001001;
+
+struct UseEntry {
+    int fd = -1;
+    int users = 0; // Database objects of this process on the file
+    int holds = 0; // FileHold objects of the holding thread
+    Qt::HANDLE holder = nullptr;
+};
+
+struct UseRegistry {
+    QMutex mutex;
+    QHash<QString, UseEntry> files;
+};
+
+UseRegistry& registry() {
+    static UseRegistry r;
+    return r;
+}
+
+QString useKey(const QString& absolutePath) {
+    const QString canonical = QFileInfo(absolutePath).canonicalFilePath();
+    return canonical.isEmpty() ? absolutePath : canonical;
+}
+
+enum class Locking { Taken, Conflict, Unsupported };
+
+Locking lockUseByte(int fd, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kUseByte;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return Locking::Taken;
+    return errno == EAGAIN || errno == EACCES ? Locking::Conflict : Locking::Unsupported;
+}
+
+// For a descriptor that cannot take a write lock (a file this process may not
+// write): whether another description holds the byte.
+bool useByteTaken(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kUseByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// True when `path` still names the file open on `fd` (it was not replaced in between).
+bool stillNamed(int fd, const QString& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+int openDescriptor(const QString& path, int mode) {
+    return ::open(QFile::encodeName(path).constData(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+// Takes a Database's share of the file's use lock and returns its registry key.
+// A job replacing the file (in another process, or on another thread of this
+// one) is waited for as the engine waits for a lock; then the open is refused.
+QString takeUse(const QString& absolutePath, const QString& shownPath) {
+    UseRegistry& r = registry();
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        {
+            QMutexLocker lock(&r.mutex);
+            const QString key = useKey(absolutePath);
+            const auto it = r.files.find(key);
+            if (it != r.files.end()) {
+                if (it->holds == 0 || it->holder == QThread::currentThreadId()) {
+                    ++it->users;
+                    return key;
+                }
+            } else {
+                const int fd = openDescriptor(absolutePath, O_RDONLY);
+                if (fd < 0) {
+                    // The engine says what is wrong with the file; the use still counts here.
+                    r.files.insert(key, UseEntry{-1, 1, 0, nullptr});
+                    return key;
+                }
+                if (lockUseByte(fd, F_RDLCK) != Locking::Conflict && stillNamed(fd, absolutePath)) {
+                    r.files.insert(key, UseEntry{fd, 1, 0, nullptr});
+                    return key;
+                }
+                ::close(fd);
+            }
+        }
+        if (deadline.hasExpired())
+            throw DbError(QStringLiteral("Cannot open \"%1\": it is being compacted or backed up "
+                                         "right now. Try again in a moment.")
+                              .arg(shownPath));
+        QThread::msleep(50);
+    }
+}
+
+void releaseUse(const QString& key) noexcept {
+    UseRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const auto it = r.files.find(key);
+    if (it == r.files.end() || --it->users > 0 || it->holds > 0)
+        return;
+    if (it->fd >= 0)
+        ::close(it->fd);
+    r.files.erase(it);
+}
+
 } // namespace
 
 [[noreturn]] void throwQueryError(const QSqlQuery& query) {
@@ -108,6 +239,13 @@ Database Database::open(const QString& path, DbKind kind, bool readOnly,
     if (!info.isFile())
         throw DbError(QStringLiteral("Cannot open \"%1\": it is not a file.").arg(path));
     const QString absolutePath = info.absoluteFilePath();
+    struct UseShare {
+        QString key;
+        ~UseShare() {
+            if (!key.isEmpty())
+                releaseUse(key);
+        }
+    } use{takeUse(absolutePath, path)};
     const bool writable = canWrite(absolutePath);
     const bool journal = hasJournal(absolutePath);
 
@@ -138,6 +276,7 @@ Database Database::open(const QString& path, DbKind kind, bool readOnly,
             throw unfinishedChange(path, e.message());
         throw cannotOpen(e);
     }
+    db.m_useKey = std::exchange(use.key, QString());
     if (verify)
         verify(db);
     if (!db.m_readOnly) {
@@ -164,7 +303,8 @@ void Database::configure() {
 Database::Database(Database&& other) noexcept
     : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)),
       m_kind(other.m_kind), m_readOnly(other.m_readOnly),
-      m_txDepth(std::exchange(other.m_txDepth, 0)), m_lockWait(other.m_lockWait) {}
+      m_txDepth(std::exchange(other.m_txDepth, 0)), m_lockWait(other.m_lockWait),
+      m_useKey(std::exchange(other.m_useKey, QString())) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -175,6 +315,7 @@ Database& Database::operator=(Database&& other) noexcept {
         m_readOnly = other.m_readOnly;
         m_txDepth = std::exchange(other.m_txDepth, 0);
         m_lockWait = other.m_lockWait;
+        m_useKey = std::exchange(other.m_useKey, QString());
     }
     return *this;
 }
@@ -197,6 +338,9 @@ void Database::close() {
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
     m_txDepth = 0;
+    // Only now that the engine has let go of the file.
+    if (!m_useKey.isEmpty())
+        releaseUse(std::exchange(m_useKey, QString()));
 }
 
 QSqlDatabase Database::connection() const {
@@ -318,6 +462,77 @@ void Database::readInBulk() {
 void Database::buildScratch() {
     exec(QStringLiteral("PRAGMA synchronous=OFF"));
     exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+}
+
+FileHold Database::holdForReplacing(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {}; // nothing to hold; the job itself reports the missing file
+    const QString absolutePath = info.absoluteFilePath();
+    UseRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const QString key = useKey(absolutePath);
+    const auto it = r.files.find(key);
+    if (it != r.files.end()) {
+        if (it->holds > 0 && it->holder == QThread::currentThreadId()) {
+            ++it->holds; // a step of the same job
+            return FileHold(key);
+        }
+        throw DbError(
+            QStringLiteral("\"%1\" is open in Tobrin. Close it first, then try again.").arg(path));
+    }
+    int fd = openDescriptor(absolutePath, O_RDWR);
+    const bool writable = fd >= 0;
+    if (!writable)
+        fd = openDescriptor(absolutePath, O_RDONLY);
+    if (fd >= 0) {
+        const bool taken =
+            writable ? lockUseByte(fd, F_WRLCK) == Locking::Conflict : useByteTaken(fd);
+        if (taken || !stillNamed(fd, absolutePath)) {
+            ::close(fd);
+            throw DbError(QStringLiteral("\"%1\" is open in another copy of Tobrin or on another "
+                                         "station. Close it there first, then try again.")
+                              .arg(path));
+        }
+    }
+    r.files.insert(key, UseEntry{fd, 0, 1, QThread::currentThreadId()});
+    return FileHold(key);
+}
+
+bool Database::isOpenHere(const QString& path) {
+    const QFileInfo info(path);
+    UseRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const auto it = r.files.constFind(useKey(info.absoluteFilePath()));
+    return it != r.files.cend() && it->users > 0;
+}
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_key = std::exchange(other.m_key, QString());
+    }
+    return *this;
+}
+
+void FileHold::release() noexcept {
+    if (m_key.isEmpty())
+        return;
+    UseRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const auto it = r.files.find(std::exchange(m_key, QString()));
+    if (it == r.files.end() || --it->holds > 0)
+        return;
+    if (it->users > 0) {
+        // A Database the job opened outlives it: it keeps an ordinary share.
+        if (it->fd >= 0)
+            lockUseByte(it->fd, F_RDLCK);
+        it->holder = nullptr;
+        return;
+    }
+    if (it->fd >= 0)
+        ::close(it->fd);
+    r.files.erase(it);
 }
 
 bool Database::isOnNetworkFilesystem(const QString& path) {

@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 namespace tobrin {
+
+class FileHold;
 
 // How a file is opened. Question-bank files travel between machines and are
 // kept as one self-contained file (rollback journal). The results and options
@@ -89,6 +92,17 @@ public:
     // partial file. Scratch files abandoned in the target's folder are removed first.
     static void compactInto(const QString& sourcePath, const QString& targetPath);
 
+    // Holds an existing file for a job that replaces it (a compaction in place, a
+    // backup written over it) for as long as the FileHold lives. Refused with a
+    // message naming `path` (DbError) when a Database of this process has the
+    // file open, by any spelling of its path, and when another process, on this
+    // machine or another station, has it open through Database; nothing is
+    // changed then. While the hold lasts no other process opens the file, and
+    // in this process only the holding thread does (the job's own reads).
+    static FileHold holdForReplacing(const QString& path);
+    // True when a Database of this process has the file open (any spelling of its path).
+    static bool isOpenHere(const QString& path);
+
     // True when `path` lies on a network filesystem (NFS, CIFS/SMB).
     static bool isOnNetworkFilesystem(const QString& path);
     // Sets the connection up for reading the whole file at once (a copy, a
@@ -113,6 +127,26 @@ private:
     bool m_readOnly = false;
     int m_txDepth = 0;
     std::chrono::milliseconds m_lockWait = kDefaultLockWait;
+    QString m_useKey; // this object's share of the file's use lock; empty when none
+};
+
+// A file held by Database::holdForReplacing(); released when it goes away.
+class FileHold {
+public:
+    FileHold() = default;
+    FileHold(FileHold&& other) noexcept : m_key(std::exchange(other.m_key, QString())) {}
+    FileHold& operator=(FileHold&& other) noexcept;
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    ~FileHold() { release(); }
+
+    bool isHeld() const { return !m_key.isEmpty(); }
+    void release() noexcept;
+
+private:
+    friend class Database;
+    explicit FileHold(QString key) : m_key(std::move(key)) {}
+    QString m_key;
 };
 
 // Throws DbError carrying the query's engine text, prefixed by nothing.

@@ -66,6 +66,7 @@ void backupToNew(const QString& sourcePath, const QString& targetPath) {
 }
 
 void backupOver(const QString& sourcePath, const QString& targetPath, const RenameStep& rename) {
+    const FileHold hold = Database::holdForReplacing(targetPath);
     const QString scratch = scratchPathFor(targetPath);
     keepLeftover(scratch, targetPath);
     replaceWithCompacted(sourcePath, targetPath, scratch, rename);
@@ -81,6 +82,8 @@ bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& ta
         ui.inform(QString::fromLatin1(kBackupComplete));
         return true;
     }
+    // Refused before the question when the old backup is open somewhere.
+    const FileHold hold = Database::holdForReplacing(targetPath);
     const auto answer =
         ui.message(QString::fromLatin1(kOverwriteQuestion), UserInteraction::Buttons::YesNo,
                    UserInteraction::Icon::Question, target.fileName());
@@ -97,6 +100,9 @@ CompactResult compactInPlace(const QString& path, const RenameStep& rename) {
     if (!info.exists())
         throw DbError(QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path));
     const QString file = info.absoluteFilePath();
+    // Nobody may have the file open: a connection to it would be left on the
+    // old file, unable to save, once the compacted copy takes its name.
+    const FileHold hold = Database::holdForReplacing(path);
 
     // The guard holds the file against writers while the copy is made and put
     // in place, so no change made elsewhere in between is lost. Opening it as a

@@ -28,14 +28,17 @@ void backupToNew(const QString& sourcePath, const QString& targetPath);
 
 // Replaces the existing `targetPath` with a compacted copy of `sourcePath`:
 // the copy is made beside the target, synced and checked, then renamed over
-// it. A failure leaves the old backup whole.
+// it. A failure leaves the old backup whole. A target that this program or
+// another user has open is refused (Database::holdForReplacing) and left as
+// it was.
 void backupOver(const QString& sourcePath, const QString& targetPath,
                 const RenameStep& rename = renameReplacing);
 
 // The backup's questions and messages: a new target gives "Backup complete";
 // an existing one asks "File already exists, overwrite it?" (titled with the
 // file's name): Yes replaces it silently, No gives "Backup cancelled". An
-// empty target does nothing. Failures are thrown (DbError) for the caller to
+// empty target does nothing. An existing target that is open anywhere is
+// refused before the question. Failures are thrown (DbError) for the caller to
 // show. Returns true when a copy was written.
 bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& targetPath,
                const RenameStep& rename = renameReplacing);
@@ -48,8 +51,11 @@ struct CompactResult {
 
 // Compacts a file in place: a compacted copy is written beside it under
 // scratchPathFor(), synced and checked, and renamed over the file, so there is
-// never a moment without a whole copy under the file's name. While it runs the
-// file is held against writers (a writer elsewhere is waited for, then the job
+// never a moment without a whole copy under the file's name. A file that this
+// program or another user has open is refused first, with a message naming it,
+// and nothing is changed (Database::holdForReplacing); the hold keeps anybody
+// from opening it until the job ends. While it runs the file is also held
+// against writers that do not take that hold (a writer elsewhere is waited for, then the job
 // is refused with the engine's text). A file in WAL mode is first brought back
 // to a single file, which fails while another connection has it open. A
 // failure, also at the rename, leaves the file as it was and removes the

@@ -22,6 +22,25 @@ bool isPathSeparator(QChar c) {
     return c == u'/' || c == u'\\';
 }
 
+// A picture or another file that is not text would make questions of garbage.
+void refuseNonText(const QString& csvPath, const QByteArray& bytes) {
+    const csv::NotText problem = csv::whyNotText(bytes);
+    if (problem == csv::NotText::None)
+        return;
+    const QString why =
+        problem == csv::NotText::Utf16
+            ? QStringLiteral("it is saved as UTF-16 (Unicode) text. Save it again as CSV "
+                             "(comma delimited) or CSV UTF-8 and import that file.")
+            : QStringLiteral("it is not a text file of comma-separated values (it holds %1, "
+                             "as pictures, documents and programs do). Choose the file saved "
+                             "as CSV.")
+                  .arg(problem == csv::NotText::NulBytes
+                           ? QStringLiteral("NUL bytes")
+                           : QStringLiteral("control characters that text does not use"));
+    throw Refused(
+        QStringLiteral("\"%1\" cannot be imported: %2 No file was made.").arg(csvPath, why));
+}
+
 } // namespace
 
 double leadingNumber(const QString& text) {
@@ -112,6 +131,7 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
                                                        : QStringLiteral("No such file")));
     const QByteArray bytes = input.readAll();
     input.close();
+    refuseNonText(csvPath, bytes);
 
     // Reading first counts the questions, so that too many refuse before any
     // file is made.
@@ -133,6 +153,15 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
     result.droppedValues = buildNewBank(templateShell, targetPath, content, progress, now);
     result.questions = int(rows.size());
     return result;
+}
+
+QString importCounts(const ImportResult& result) {
+    QString counts = QStringLiteral("Questions made: %1\nValues dropped as too long: %2")
+                         .arg(result.questions)
+                         .arg(result.droppedValues);
+    if (result.lastQuestionShort)
+        counts += QStringLiteral("\nThe last question was short; its missing fields are empty.");
+    return counts;
 }
 
 ImportResult importCsv(const AppPaths& paths, const QString& csvPath, const QString& name,

@@ -54,10 +54,15 @@ struct ImportResult {
 // existing target is refused (DbError). More than kMaxImportQuestions
 // questions are refused (Refused) and nothing is made. A value that its field
 // refuses (too long for it) is left out and the row is written with the
-// others.
+// others. A file that is not text (csv::whyNotText) is refused (Refused,
+// naming it) and nothing is made.
 ImportResult importCsv(const QString& csvPath, const QString& templateShell,
                        const QString& targetPath, const Progress& progress = {},
                        const QDateTime& now = QDateTime::currentDateTime());
+
+// What an import made, one a line: "Questions made: N", "Values dropped as
+// too long: M", and a remark when the last question was short.
+QString importCounts(const ImportResult& result);
 
 // The same in the application directory under a typed name (importTargetPath).
 ImportResult importCsv(const AppPaths& paths, const QString& csvPath, const QString& name,

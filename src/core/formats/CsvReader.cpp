@@ -20,6 +20,23 @@ QString decode(const QByteArray& bytes) {
     return text::decodeWindows1252(bytes);
 }
 
+NotText whyNotText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return NotText::Utf16;
+    if (bytes.contains('\0'))
+        return NotText::NulBytes;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(bytes.at(i));
+        if (c >= 0x20 || (c >= '\t' && c <= '\r'))
+            continue;
+        if (c == 0x1A && i == n - 1)
+            continue;
+        return NotText::ControlCharacters;
+    }
+    return NotText::None;
+}
+
 CsvReader::CsvReader(QString text) : m_text(std::move(text)) {}
 
 void CsvReader::skipBlanks() {

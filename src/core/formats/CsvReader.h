@@ -26,6 +26,15 @@ inline constexpr qsizetype kMaxValueChars = 32768;
 // byte-order mark is skipped), else Windows-1252.
 QString decode(const QByteArray& bytes);
 
+// Why bytes are not the text of a question file. Text holds no NUL byte and no
+// control character but tab, line feed, vertical tab, form feed and carriage
+// return (and one Ctrl-Z at the very end, which old programs wrote there), in
+// UTF-8 and Windows-1252 alike; pictures, documents and other binary files
+// fail that at once. Text saved as UTF-16 is told apart, as it needs saving
+// again in another encoding.
+enum class NotText { None, Utf16, NulBytes, ControlCharacters };
+NotText whyNotText(const QByteArray& bytes);
+
 class CsvReader {
 public:
     explicit CsvReader(QString text);

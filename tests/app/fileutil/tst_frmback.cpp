@@ -1,11 +1,14 @@
-// The backup and compact window: its questions, messages and the path its
-// open dialog keeps.
+// The backup and compact window: its questions and messages, a cancelled
+// dialog, and a file that is open.
+#include "authoring/FrmEdit.h"
+#include "authoring/Mditb.h"
 #include "data/QuestionBank.h"
 #include "fileutil/Backup.h"
 #include "fileutil/FrmBack.h"
 #include "support/AppFixture.h"
 #include "support/TestBank.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QtTest>
@@ -39,7 +42,10 @@ class TestFrmBack : public QObject {
 private slots:
     void backup_data();
     void backup();
-    void cancelledDialogKeepsTheLastChoice();
+    void cancelledDialogDoesNothing_data();
+    void cancelledDialogDoesNothing();
+    void compactsTheResultsDatabase();
+    void refusesTheBankOpenInTheEditor();
     void compactFailureShowsTheTextAlone();
 };
 
@@ -111,28 +117,78 @@ void TestFrmBack::backup() {
     }
 }
 
-void TestFrmBack::cancelledDialogKeepsTheLastChoice() {
-    // Compact DB, with its dialog cancelled right after a backup, compacts the
-    // file just backed up.
+void TestFrmBack::cancelledDialogDoesNothing_data() {
+    QTest::addColumn<bool>("compact");  // "Compact DB", else "Backup DB"
+    QTest::addColumn<bool>("backedUp"); // a backup chose the bank before
+    QTest::newRow("Backup DB after a backup") << false << true;
+    QTest::newRow("Compact DB after a backup") << true << true;
+    QTest::newRow("Compact DB before any choice") << true << false;
+}
+
+void TestFrmBack::cancelledDialogDoesNothing() {
+    QFETCH(bool, compact);
+    QFETCH(bool, backedUp);
     Fixture f;
-    const QStringList rows = test::bankRows(f.bank);
-    f.ui.chooseOpen(f.bank).type(f.dirs.file(QStringLiteral("copy.tbd")));
-    f.w.cmdBack->click();
-    f.ui.clear();
+    if (backedUp) {
+        f.ui.chooseOpen(f.bank).type(f.dirs.file(QStringLiteral("copy.tbd")));
+        f.w.cmdBack->click();
+        QCOMPARE(f.ui.messages(), QStringList{text(fileutil::kBackupComplete)});
+        f.ui.clear();
+    }
+    const QByteArray bank = f.bytes(f.bank);
+    const QStringList files = QDir(f.dirs.root.path()).entryList(QDir::Files | QDir::Hidden);
 
-    f.w.cmdRepair->click(); // the dialog finds no answer: cancelled
+    (compact ? f.w.cmdRepair : f.w.cmdBack)->click(); // the dialog finds no answer: cancelled
+
+    QCOMPARE(f.ui.calls.size(), 1);
     QCOMPARE(f.ui.calls.at(0).kind, Kind::OpenFile);
-    QCOMPARE(f.ui.calls.at(0).text, text(FrmBack::kCompactTitle));
-    QCOMPARE(f.ui.calls.at(0).filters, QStringList{text(FrmBack::kCompactFilter)});
-    QCOMPARE(f.ui.messages(), QStringList{text(fileutil::kCompactComplete)});
-    QCOMPARE(f.w.chosenPath(), f.bank);
-    QCOMPARE(test::bankRows(f.bank), rows);
+    QCOMPARE(f.ui.calls.at(0).text, text(compact ? FrmBack::kCompactTitle : FrmBack::kBackupTitle));
+    QCOMPARE(f.ui.calls.at(0).filters,
+             QStringList{text(compact ? FrmBack::kCompactFilter : FrmBack::kBackupFilter)});
+    QCOMPARE(f.bytes(f.bank), bank);
+    QCOMPARE(QDir(f.dirs.root.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
 
-    // The results database compacts the same way.
-    f.ui.clear();
+void TestFrmBack::compactsTheResultsDatabase() {
+    Fixture f;
+    {
+        Database db = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        db.exec(QStringLiteral("INSERT INTO student (id, lastname) VALUES ('s1', 'Ng')"));
+    }
     f.ui.chooseOpen(f.state.paths.resultsDb());
     f.w.cmdRepair->click();
     QCOMPARE(f.ui.messages(), QStringList{text(fileutil::kCompactComplete)});
+    const Database db = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT lastname FROM student WHERE id = 's1'")).toString(),
+             QStringLiteral("Ng"));
+}
+
+void TestFrmBack::refusesTheBankOpenInTheEditor() {
+    Fixture f;
+    Mditb frame(f.state, f.ui);
+    f.ui.chooseOpen(f.bank);
+    frame.openCommand();
+    QVERIFY(frame.editor());
+    f.ui.clear();
+    const QByteArray before = f.bytes(f.bank);
+
+    f.ui.chooseOpen(f.bank);
+    f.w.cmdRepair->click();
+    QCOMPARE(f.ui.messages().size(), 1);
+    const QString shown = f.ui.lastMessage();
+    QVERIFY2(shown.contains(f.bank) && shown.contains(QLatin1String("open in Tobrin")),
+             qPrintable(shown));
+    QCOMPARE(f.bytes(f.bank), before);
+
+    // The editor goes on saving into the file.
+    QuestionSet& set = frame.editor()->questionSet();
+    set.setValue(QField::Question, QStringLiteral("Edited after the refusal"));
+    set.save();
+    const Database db = questionbank::open(f.bank);
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT Question FROM Question WHERE DBQ = ?"), {set.currentDbq()})
+            .toString(),
+        QStringLiteral("Edited after the refusal"));
 }
 
 void TestFrmBack::compactFailureShowsTheTextAlone() {
@@ -146,13 +202,6 @@ void TestFrmBack::compactFailureShowsTheTextAlone() {
     QCOMPARE(f.ui.messages(), QStringList{QStringLiteral("No space left on device")});
     QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
     QCOMPARE(test::bankRows(f.bank), rows);
-
-    // Nothing chosen at all: the engine's or system's text, no "Complete".
-    FrmBack fresh(f.state, f.ui);
-    f.ui.clear();
-    fresh.cmdRepair->click();
-    QCOMPARE(f.ui.messages().size(), 1);
-    QVERIFY(f.ui.lastMessage() != text(fileutil::kCompactComplete));
 }
 
 QTEST_MAIN(TestFrmBack)

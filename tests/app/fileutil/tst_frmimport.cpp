@@ -44,6 +44,10 @@ struct Fixture : test::AppFixture {
         w.cmdImport->click();
     }
 
+    // The message at the end of an import of the two questions above.
+    static inline const QString kFixtureDone =
+        QStringLiteral("Import Complete\n\nQuestions made: 2\nValues dropped as too long: 0");
+
     QString target(const QString& name) const {
         return state.paths.dataDir + QLatin1Char('/') + name;
     }
@@ -61,6 +65,8 @@ private slots:
     void opensOneWindowAtATime();
     void importsOtherFormats_data();
     void importsOtherFormats();
+    void reportsTheCounts();
+    void refusesAPicture();
 };
 
 void TestFrmImport::importsAndViews() {
@@ -73,7 +79,7 @@ void TestFrmImport::importsAndViews() {
     QCOMPARE(open.dir, f.state.paths.dataDir);
     QCOMPARE(open.filters, QStringList{text(FrmImport::kOpenFilter)});
     QCOMPARE(f.w.lblOpen->text(), f.csv);
-    QCOMPARE(f.ui.messages(), QStringList{text(FrmImport::kComplete)});
+    QCOMPARE(f.ui.messages(), QStringList{Fixture::kFixtureDone});
     QCOMPARE(f.w.txtIname->text(), QStringLiteral("exam.tbd"));
 
     // The viewer opens on the file the box names: every field, read-only.
@@ -121,7 +127,7 @@ void TestFrmImport::refusedNames_data() {
     QTest::newRow("reserved name at the end")
         << "../tmshell.tpl" << true << text(questionbank::kReservedNameMessage) << "";
     QTest::newRow("the shell's base name is ordinary")
-        << "tmshell" << true << text(FrmImport::kComplete) << "tmshell.tbd";
+        << "tmshell" << true << Fixture::kFixtureDone << "tmshell.tbd";
     QTest::newRow("no file chosen") << "exam" << false << ""
                                     << "";
     QTest::newRow("empty name") << "" << true << ""
@@ -245,6 +251,40 @@ void TestFrmImport::importsOtherFormats() {
             stored << q.value(0).toString();
     }
     QCOMPARE(stored, questions);
+}
+
+void TestFrmImport::reportsTheCounts() {
+    // Two questions, the first with an answer A one character longer than the
+    // 255 an answer holds; the last line short of its 15 values.
+    Fixture f;
+    QFile csv(f.csv);
+    QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write("q1," + QByteArray(256, 'x') + ",b,,,,a,,,,mc,,,,\n");
+    csv.write("q2,True,False,,,,b,,,,tf\n");
+    csv.close();
+    f.import(QStringLiteral("exam"), f.csv);
+    QCOMPARE(f.ui.messages(),
+             QStringList{QStringLiteral("Import Complete\n\nQuestions made: 2\nValues dropped as "
+                                        "too long: 1\nThe last question was short; its missing "
+                                        "fields are empty.")});
+    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Information);
+}
+
+void TestFrmImport::refusesAPicture() {
+    Fixture f;
+    const QString picture = f.dirs.file(QStringLiteral("photo.png"));
+    QFile png(picture);
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20));
+    png.close();
+    const QStringList before = QDir(f.state.paths.dataDir).entryList(QDir::Files);
+    f.import(QStringLiteral("photo"), picture);
+    QCOMPARE(f.ui.messages().size(), 1);
+    QVERIFY2(f.ui.lastMessage().contains(picture) &&
+                 !f.ui.lastMessage().contains(text(FrmImport::kComplete)),
+             qPrintable(f.ui.lastMessage()));
+    QCOMPARE(QDir(f.state.paths.dataDir).entryList(QDir::Files), before);
+    QCOMPARE(f.w.txtIname->text(), QStringLiteral("photo"));
 }
 
 QTEST_MAIN(TestFrmImport)

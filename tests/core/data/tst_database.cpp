@@ -3,6 +3,7 @@
 #include "data/QuestionBank.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "support/HeldElsewhere.h"
 #include "support/TestDirs.h"
 
 #include <QDir>
@@ -45,6 +46,9 @@ class TestDatabase : public QObject {
     QString m_shell;
 
     QString path(const QString& name) const { return m_tmp.filePath(name); }
+
+public:
+    static void initMain() { test::holdOpenIfAsked(); }
 
 private slots:
     void initTestCase() {
@@ -111,7 +115,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("text file") << QByteArray("This is not a database at all, only text.\n")
                                    << QStringLiteral("not a database");
-        QTest::newRow("other database") << QByteArray() << QStringLiteral("is not a question-bank file");
+        QTest::newRow("other database")
+            << QByteArray() << QStringLiteral("is not a question-bank file");
     }
     void foreignFilesFailClearlyAndAreLeftUnchanged() {
         QFETCH(QByteArray, content);
@@ -169,7 +174,8 @@ private slots:
         questionbank::createFromShell(m_shell, file);
         Database db = questionbank::open(file);
         for (const char* name : {"Alpha", "Beta", "Gamma"})
-            db.exec(QStringLiteral("INSERT INTO Test (Testname) VALUES (?)"), {QLatin1String(name)});
+            db.exec(QStringLiteral("INSERT INTO Test (Testname) VALUES (?)"),
+                    {QLatin1String(name)});
 
         RecordSet rs = RecordSet::table(db, QStringLiteral("TEST"));
         QCOMPARE(rs.count(), 3);
@@ -234,7 +240,8 @@ private slots:
         rs.setValue(QStringLiteral("Correct"), QStringLiteral("A"));
         rs.update();
         QVERIFY(db.scalar(QStringLiteral("SELECT A FROM Question WHERE DBQ = 7")).isNull());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT Correct FROM Question")).toString(), QStringLiteral("A"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Correct FROM Question")).toString(),
+                 QStringLiteral("A"));
 
         // An overlong answer is refused by the file and nothing is half-saved.
         rs.edit();
@@ -245,7 +252,8 @@ private slots:
         QVERIFY(db.scalar(QStringLiteral("SELECT C FROM Question")).isNull());
         QCOMPARE(rs.value(QStringLiteral("Correct")).toString(), QStringLiteral("A"));
 
-        RecordSet ro = RecordSet::query(db, QStringLiteral("SELECT * FROM Question WHERE DBQ = ?"), {7});
+        RecordSet ro =
+            RecordSet::query(db, QStringLiteral("SELECT * FROM Question WHERE DBQ = ?"), {7});
         QVERIFY(!ro.isUpdatable());
         QVERIFY_THROWS_EXCEPTION(DbError, ro.edit());
         QVERIFY_THROWS_EXCEPTION(DbError, rs.setValue(0, 1)); // not editing
@@ -267,7 +275,9 @@ private slots:
         while (!locked)
             QThread::msleep(5);
         Database db = Database::open(file, DbKind::Shared);
-        db.write([&] { db.exec(QStringLiteral("INSERT INTO FileOpts (FName) VALUES ('/second.tbd')")); });
+        db.write([&] {
+            db.exec(QStringLiteral("INSERT INTO FileOpts (FName) VALUES ('/second.tbd')"));
+        });
         holder->wait();
         delete holder;
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FileOpts")).toInt(), 2);
@@ -318,7 +328,8 @@ private slots:
         Database db = Database::open(file, DbKind::Shared);
         QVERIFY_THROWS_EXCEPTION(DbError, db.write([&] {
             db.exec(QStringLiteral("INSERT INTO FileOpts (FName) VALUES ('/a.tbd')"));
-            db.exec(QStringLiteral("INSERT INTO FileOpts (FName) VALUES ('/A.TBD')")); // same key, any case
+            db.exec(QStringLiteral(
+                "INSERT INTO FileOpts (FName) VALUES ('/A.TBD')")); // same key, any case
         }));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FileOpts")).toInt(), 0);
         QVERIFY(!db.inTransaction());
@@ -327,7 +338,8 @@ private slots:
     void bootstrapCreatesWhatIsMissingAndLeavesTheRest() {
         test::TempAppDirs dirs;
         QCOMPARE(bootstrapAppDirectory(dirs.paths).size(), 3);
-        for (const QString& f : {dirs.paths.templateShell(), dirs.paths.resultsDb(), dirs.paths.fileOptionsDb()})
+        for (const QString& f :
+             {dirs.paths.templateShell(), dirs.paths.resultsDb(), dirs.paths.fileOptionsDb()})
             QVERIFY(QFileInfo::exists(f));
         {
             Database results = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
@@ -343,6 +355,31 @@ private slots:
         QCOMPARE(readAll(dirs.paths.resultsDb()), QByteArray("someone else's file"));
         QCOMPARE(readAll(dirs.paths.templateShell()), shell);
         QVERIFY(bootstrapAppDirectory(dirs.paths).isEmpty());
+    }
+
+    void aFileHeldForReplacingIsOpenedOnlyByTheJob() {
+        const QString file = path(QStringLiteral("held.tbd"));
+        questionbank::createFromShell(m_shell, file);
+        {
+            const FileHold hold = Database::holdForReplacing(file);
+            QVERIFY(hold.isHeld());
+            QVERIFY(!Database::isOpenHere(file));
+            {
+                // The job's own reads, on its thread.
+                const Database own = Database::open(file, DbKind::QuestionBank, true);
+                QVERIFY(Database::isOpenHere(file));
+            }
+            // Another process waits for the job, then gives up.
+            test::HeldElsewhere other(file, DbKind::QuestionBank);
+            QVERIFY(!other.isOpen());
+        }
+        // The job done, it opens the file, which no job may take now.
+        test::HeldElsewhere other(file, DbKind::QuestionBank);
+        QVERIFY(other.isOpen());
+        QVERIFY(!Database::isOpenHere(file));
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::holdForReplacing(file));
+        other.close();
+        QVERIFY(Database::holdForReplacing(file).isHeld());
     }
 
     void reservedNameIsRefused_data() {

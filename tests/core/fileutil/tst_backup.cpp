@@ -1,6 +1,8 @@
+#include "authoring/QuestionSet.h"
 #include "data/QuestionBank.h"
 #include "fileutil/Backup.h"
 #include "support/AppFixture.h"
+#include "support/HeldElsewhere.h"
 #include "support/TestBank.h"
 
 #include <QDir>
@@ -37,6 +39,30 @@ QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs one of the jobs that replace `file`: "compact" compacts it in place;
+// "backup over" writes a backup of `source` over it.
+void replace(const QString& job, const QString& file, const QString& source) {
+    if (job == QLatin1String("compact"))
+        compactInPlace(file);
+    else
+        backupOver(source, file);
+}
+
+// The message of the refusal of a job that replaces `file`; empty when it went through.
+QString refusal(const QString& job, const QString& file, const QString& source) {
+    try {
+        replace(job, file, source);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 void failingRename(const QString&, const QString&) {
     throw DbError(QStringLiteral("injected failure at the rename"));
 }
@@ -45,6 +71,9 @@ void failingRename(const QString&, const QString&) {
 
 class TestBackup : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { test::holdOpenIfAsked(); }
+
 private slots:
     void backsUp_data();
     void backsUp();
@@ -54,6 +83,10 @@ private slots:
     void interruptedCompactionLeavesTheOriginalWhole();
     void keepsAScratchCopyLeftBehind();
     void refusesAFileOpenElsewhere();
+    void refusesAFileThisProgramHasOpen_data();
+    void refusesAFileThisProgramHasOpen();
+    void refusesAFileAnotherProcessHasOpen_data();
+    void refusesAFileAnotherProcessHasOpen();
 };
 
 void TestBackup::backsUp_data() {
@@ -203,6 +236,82 @@ void TestBackup::refusesAFileOpenElsewhere() {
     other.exec(QStringLiteral("INSERT INTO student (id) VALUES ('s2')"));
     other.close();
     QCOMPARE(contents(path).size(), before.size() + 1);
+}
+
+void TestBackup::refusesAFileThisProgramHasOpen_data() {
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("spelling"); // how the job names the open file
+    for (const char* job : {"compact", "backup over"})
+        for (const char* spelling : {"same path", "link", "other spelling"})
+            QTest::addRow("%s, %s", job, spelling) << job << spelling;
+}
+
+void TestBackup::refusesAFileThisProgramHasOpen() {
+    QFETCH(QString, job);
+    QFETCH(QString, spelling);
+    test::AppFixture f;
+    const QString bank = f.newBank();
+    test::fillBank(bank, 3, {{"Unit 1", {1, 2}}});
+    const QString source = f.newBank(QStringLiteral("source.tbd"));
+    test::fillBank(source, 5, {});
+    QString named = bank;
+    if (spelling == QLatin1String("link")) {
+        named = f.dirs.file(QStringLiteral("link.tbd"));
+        QVERIFY(QFile::link(bank, named));
+    } else if (spelling == QLatin1String("other spelling")) {
+        named = f.dirs.root.path() + QStringLiteral("//./bank.tbd");
+    }
+    // The editor has the bank open.
+    QuestionSet editor(bank);
+    editor.refresh();
+    const QByteArray before = bytes(bank);
+
+    const QString message = refusal(job, named, source);
+    QVERIFY2(message.contains(named) && message.contains(QLatin1String("open in Tobrin")),
+             qPrintable(message));
+    QCOMPARE(bytes(bank), before);
+
+    // The editor goes on saving into the file.
+    editor.setValue(QField::Question, QStringLiteral("Edited"));
+    editor.save();
+    QCOMPARE(questionbank::open(bank)
+                 .scalar(QStringLiteral("SELECT Question FROM Question WHERE DBQ = ?"),
+                         {editor.currentDbq()})
+                 .toString(),
+             QStringLiteral("Edited"));
+}
+
+void TestBackup::refusesAFileAnotherProcessHasOpen_data() {
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<bool>("results"); // the results database (WAL), else a bank (DELETE journal)
+    for (const char* job : {"compact", "backup over"}) {
+        QTest::addRow("%s, question bank", job) << job << false;
+        QTest::addRow("%s, results database", job) << job << true;
+    }
+}
+
+void TestBackup::refusesAFileAnotherProcessHasOpen() {
+    QFETCH(QString, job);
+    QFETCH(bool, results);
+    test::AppFixture f;
+    const QString file = results ? f.dirs.paths.resultsDb() : f.newBank();
+    if (!results)
+        test::fillBank(file, 3, {{"Unit 1", {1}}});
+    const QString source = f.newBank(QStringLiteral("source.tbd"));
+    test::fillBank(source, 5, {});
+    {
+        test::HeldElsewhere other(file, results ? DbKind::Shared : DbKind::QuestionBank);
+        QVERIFY(other.isOpen());
+        const QByteArray before = bytes(file);
+        const QStringList files = filesIn(f.dirs.root.path());
+        const QString message = refusal(job, file, source);
+        QVERIFY2(message.contains(file) && message.contains(QLatin1String("another station")),
+                 qPrintable(message));
+        QCOMPARE(bytes(file), before);
+        QCOMPARE(filesIn(f.dirs.root.path()), files);
+    }
+    // Closed there, the same job goes through.
+    QCOMPARE(refusal(job, file, source), QString());
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -50,6 +50,8 @@ private slots:
     void refusesTooManyQuestions();
     void cancelLeavesNoFile();
     void dropsAValueTooLongForItsField();
+    void importsTextOnly_data();
+    void importsTextOnly();
 
 private:
     QString writeCsv(const test::AppFixture& f, const QByteArray& bytes) {
@@ -261,6 +263,49 @@ void TestCsvImport::dropsAValueTooLongForItsField() {
                  .toString(),
              QStringLiteral("null|b|null|ref|2.0"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toInt(), 2);
+}
+
+void TestCsvImport::importsTextOnly_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("question"); // of the first question; empty: refused
+    // The start of a picture: its signature, then the header chunk.
+    static const char pngStart[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0"
+                                   "\x1F\xF3\xFF"
+                                   "a";
+    const QByteArray png(pngStart, sizeof pngStart - 1);
+    QTest::newRow("picture (NUL bytes)") << png.repeated(4) << QString();
+    QTest::newRow("binary bytes without NUL")
+        << QByteArray("\x01\x02\x03\x04,\x7F\x80\x81\x05\x06\n").repeated(20) << QString();
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEq\0,\0a\0\n\0", 10) << QString();
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F dich,a,b,,,,a,,,,mc,,,,\r\n")
+        << QString::fromUtf8("Grüß dich");
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x93"
+                                                "au lait\x94,a,b,,,,a,,,,mc,,,,\r\n")
+                                  << QString::fromUtf8("Café “au lait”");
+}
+
+void TestCsvImport::importsTextOnly() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, question);
+    test::AppFixture f;
+    const QString csv = writeCsv(f, bytes);
+    if (question.isEmpty()) {
+        try {
+            importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+            QFAIL("imported");
+        } catch (const Refused& e) {
+            QVERIFY2(e.message().contains(csv), qPrintable(e.message()));
+        }
+        QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList());
+        return;
+    }
+    const ImportResult r = importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+    QCOMPARE(r.questions, 1);
+    QCOMPARE(questionbank::open(r.path)
+                 .scalar(QStringLiteral("SELECT Question FROM Question WHERE DBQ = 1"))
+                 .toString(),
+             question);
 }
 
 QTEST_GUILESS_MAIN(TestCsvImport)

@@ -14,6 +14,8 @@ private slots:
     void decodesUtf8ElseWindows1252_data();
     void decodesUtf8ElseWindows1252();
     void boundsAnOverlongValue();
+    void tellsTextFromOtherBytes_data();
+    void tellsTextFromOtherBytes();
 };
 
 void TestCsvReader::readsValues_data() {
@@ -101,6 +103,29 @@ void TestCsvReader::boundsAnOverlongValue() {
         QCOMPARE(reader.nextValue(), QStringLiteral("next"));
         QVERIFY(reader.atEnd());
     }
+}
+
+void TestCsvReader::tellsTextFromOtherBytes_data() {
+    using csv::NotText;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("verdict"); // a NotText
+    QTest::newRow("nothing") << QByteArray() << int(NotText::None);
+    QTest::newRow("tab, line ends, vertical tab and form feed")
+        << QByteArray("q\ta,b\r\nc\vd\fe\n") << int(NotText::None);
+    QTest::newRow("Ctrl-Z at the very end") << QByteArray("q,a\r\n\x1A") << int(NotText::None);
+    QTest::newRow("Ctrl-Z inside")
+        << QByteArray("q,a\x1A\nr,b\n") << int(NotText::ControlCharacters);
+    QTest::newRow("one NUL byte") << QByteArray("q,a\0r,b\n", 8) << int(NotText::NulBytes);
+    QTest::newRow("escape character")
+        << QByteArray("q,\x1B[1ma\n") << int(NotText::ControlCharacters);
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xFF\xFEq\0,\0a\0", 8) << int(NotText::Utf16);
+}
+
+void TestCsvReader::tellsTextFromOtherBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, verdict);
+    QCOMPARE(int(csv::whyNotText(bytes)), verdict);
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)
