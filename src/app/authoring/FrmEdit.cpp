@@ -765,7 +765,21 @@ void FrmEdit::typeClicked(int index) {
         m_loading = false;
         return;
     }
-    attempt([&] { editing::applyType(*m_set, chosen, txtSpaceAns->text()); });
+    // The type rule gives a short answer the space 1 when the box's text sorts
+    // below "0": it gets the box's number in the plain form ("0.5" for a typed
+    // ".5"), and a text that is no number is refused, not replaced by 1.
+    QString space = txtSpaceAns->text();
+    const auto number = boxtext::toNumber(space);
+    if (chosen == QLatin1String(editing::kShortAnswer) && !space.isEmpty() && !number) {
+        showFailure(boxtext::typeMismatch(space, txtSpaceAns->caption()));
+        m_loading = true;
+        setButtonsFromRecord();
+        m_loading = false;
+        return;
+    }
+    if (number)
+        space = boxtext::numberText(*number, QLocale::c());
+    attempt([&] { editing::applyType(*m_set, chosen, space); });
     fillBoxes();
     m_loading = true;
     setButtonsFromRecord();

@@ -161,6 +161,8 @@ private slots:
     void insertJoinsTheTestBeingEdited();
     void typeChange_data();
     void typeChange();
+    void shortAnswerButtonKeepsTheTypedSpace_data();
+    void shortAnswerButtonKeepsTheTypedSpace();
     void answerButtonsSaveAtOnce();
     void editsReachTheFile_data();
     void editsReachTheFile();
@@ -411,6 +413,38 @@ void TestFrmEdit::typeChange() {
     QCOMPARE(spaceStored.toDouble(), spaceAfter.toDouble());
     QCOMPARE(ed->txtSpaceAns->text(), ed->questionSet().text(QField::SpaceAns));
     QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
+}
+
+// "&Short or Essay" gives the space 1 when the box's text sorts below "0":
+// a typed ".5" is a number all the same, and "1,5" is no number to replace.
+void TestFrmEdit::shortAnswerButtonKeepsTheTypedSpace_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("leading point") << ".5" << 0.5 << "";
+    QTest::newRow("no number") << "1,5" << 2.0
+                               << "Type mismatch: \"1,5\" is not a number (Space for Answer).";
+}
+
+void TestFrmEdit::shortAnswerButtonKeepsTheTypedSpace() {
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, refusal);
+    Fixture f;
+    const QString path = f.shortAnswerBank(1, 2.0);
+    f.open(path);
+    FrmEdit* ed = f.ed();
+    f.show();
+    ed->txtSpaceAns->selectAll();
+    QTest::keyClicks(ed->txtSpaceAns, typed);
+    QCOMPARE(ed->txtSpaceAns->text(), typed);
+
+    ed->optqtype[2]->click();
+
+    QCOMPARE(f.ui.messages(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(f.stored(path, 1, QField::SpaceAns), QVariant(stored));
+    QCOMPARE(ed->txtSpaceAns->text(), refusal.isEmpty() ? QStringLiteral("0.5") : typed);
+    QVERIFY(ed->optqtype[2]->isChecked());
 }
 
 void TestFrmEdit::answerButtonsSaveAtOnce() {
