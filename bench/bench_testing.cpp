@@ -1,13 +1,18 @@
 // The testing module under load: recording one answer in a results database
-// of 1,000,000 response rows, against a bare single-row commit on the same
-// disk; and building the "from each test" set over 30,000 questions in 200 tests.
+// of 1,000,000 response rows (finding the row and rewriting it, and a click
+// through Taking::answerChoice), against a bare single-row commit on the same
+// file in the same run; and building the "from each test" set over 30,000
+// questions in 200 tests.
 #include "data/Database.h"
+#include "data/ProgramState.h"
 #include "data/QuestionBank.h"
 #include "data/Schema.h"
 #include "testing/ResultsStore.h"
+#include "testing/Taking.h"
 #include "testing/TakingQuestions.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,7 +35,8 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-// 20,000 takings of 50 answered questions each, built once per process.
+// 20,000 takings of 50 answered questions each by 500 students, built once
+// per process; the folder is the application directory of the takings below.
 const QString& largeResults() {
     static QString file;
     if (!file.isEmpty())
@@ -50,7 +56,13 @@ const QString& largeResults() {
                      1 + i % kPerTaking, 1 + i % kPerTaking, QStringLiteral("N/A"),
                      QStringLiteral("2026-03-14T09:00:00")});
         }
+        for (int s = 0; s < 500; ++s)
+            db.exec(QStringLiteral("INSERT INTO student (id, lastname, firstname) VALUES (?,?,?)"),
+                    {QStringLiteral("student%1").arg(s), QStringLiteral("Last%1").arg(s),
+                     QStringLiteral("First%1").arg(s)});
     });
+    // Every benchmark starts from the file itself, not from a log of the fill.
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return file;
 }
 
@@ -62,7 +74,8 @@ void reportLatencies(benchmark::State& state, std::vector<double>& ms) {
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
-// Find the response row of one question of one taking, rewrite it, commit.
+// Find the response row of one question of one taking (as showing a question
+// does), rewrite it, commit.
 void BM_RecordAnswer(benchmark::State& state) {
     ResultsStore store(largeResults());
     const TakingKey key{QStringLiteral("student137"), QStringLiteral("Unit 7"), 1 + 3637 % 3};
@@ -83,23 +96,62 @@ void BM_RecordAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMillisecond);
 
-// One UPDATE of one row of a one-row table and its commit, in the same folder
-// and with the same settings.
-void BM_BareCommit(benchmark::State& state) {
-    const QString file = folder().filePath(QStringLiteral("bare.sdb"));
-    if (!QFile::exists(file)) {
-        createDatabaseFile(file, SchemaKind::FileOptions);
-        Database db = Database::open(file, DbKind::Shared);
-        db.exec(QStringLiteral("INSERT INTO FileOpts (FName) VALUES ('x')"));
+// A click on an answer: Taking::answerChoice on the question shown, in a new
+// taking of 50 multiple-choice questions by a student of the large file.
+void BM_AnswerChoice(benchmark::State& state) {
+    const QString& results = largeResults();
+    static const QString bank = [] {
+        const QString shell = folder().filePath(QStringLiteral("tmshell-answer.tpl"));
+        createDatabaseFile(shell, SchemaKind::QuestionBank);
+        const QString path = folder().filePath(QStringLiteral("answer.tbd"));
+        questionbank::createFromShell(shell, path);
+        Database db = questionbank::open(path);
+        db.write([&] {
+            db.exec(QStringLiteral("INSERT INTO Test (Testname) VALUES ('Unit 7')"));
+            for (int q = 1; q <= kPerTaking; ++q) {
+                db.exec(
+                    QStringLiteral(
+                        "INSERT INTO Question (DBQ, Question, Correct, QType) VALUES (?,?,?,?)"),
+                    {q, QStringLiteral("Question %1").arg(q), QStringLiteral("B"),
+                     QStringLiteral("mc")});
+                db.exec(QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (?, 'Unit 7')"),
+                        {q});
+            }
+        });
+        return path;
+    }();
+    ProgramState program;
+    program.paths.dataDir = QFileInfo(results).absolutePath();
+    program.currentFile = bank;
+    program.testType = QStringLiteral("e");
+    program.randomMode = QStringLiteral("n");
+    Taking taking(program, QStringLiteral("Unit 7"), QStringLiteral("student137"));
+    taking.show(1);
+    std::vector<double> ms;
+    QElapsedTimer t;
+    int i = 0;
+    for (auto _ : state) {
+        t.start();
+        benchmark::DoNotOptimize(
+            taking.answerChoice((++i % 2) ? QStringLiteral("B") : QStringLiteral("C")));
+        ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    Database db = Database::open(file, DbKind::Shared);
+    reportLatencies(state, ms);
+}
+BENCHMARK(BM_AnswerChoice)->Unit(benchmark::kMillisecond);
+
+// The bare single-row commit: one UPDATE of one row that no index covers, in
+// its own transaction, on the same results file with the same settings.
+void BM_BareCommit(benchmark::State& state) {
+    Database db = Database::open(largeResults(), DbKind::Shared);
     std::vector<double> ms;
     QElapsedTimer t;
     int i = 0;
     for (auto _ : state) {
         t.start();
         db.write([&] {
-            db.exec(QStringLiteral("UPDATE FileOpts SET nbrSec = ? WHERE rowid = 1"), {++i});
+            db.exec(QStringLiteral("UPDATE student SET comments = ? WHERE rowid = 1"),
+                    {QString::number(++i)});
         });
         ms.push_back(t.nsecsElapsed() / 1e6);
     }

@@ -148,7 +148,11 @@ std::optional<ResponseRow> ResultsStore::findResponse(const TakingKey& key, qint
             sql += QStringLiteral(" AND OrigTest = ?");
             params << *origTest;
         }
-        sql += QStringLiteral(" ORDER BY rowid LIMIT 1");
+        // "+rowid": ordered by the plain rowid, the engine may walk the
+        // TestName index in rowid order (no sort needed) and test every
+        // response of that test name in turn, about a millisecond on a large
+        // file; this way it takes the taking index and sorts the row or two.
+        sql += QStringLiteral(" ORDER BY +rowid LIMIT 1");
         QSqlQuery q = m_db.exec(sql, params);
         if (!q.next())
             return std::nullopt;
