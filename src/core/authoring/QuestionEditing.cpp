@@ -38,25 +38,4 @@ void setTrueFalse(QuestionSet& set, bool isTrue) {
                                       {QField::E, QVariant()}});
 }
 
-void savePicture(QuestionSet& set, const PictureBoxes& boxes) {
-    QList<QPair<QField, QVariant>> fields;
-    if (!boxes.name.isEmpty())
-        fields << qMakePair(QField::PicName, QVariant(boxes.name));
-    if (sortsAfter(boxes.height, QStringLiteral("0")))
-        fields << qMakePair(QField::picheight, QVariant(boxes.height));
-    if (sortsAfter(boxes.width, QStringLiteral("0")))
-        fields << qMakePair(QField::picwidth, QVariant(boxes.width));
-    set.saveFields(set.currentDbq(), fields);
-}
-
-void deletePicture(QuestionSet& set) {
-    set.saveFields(set.currentDbq(),
-                   {{QField::PicName, QVariant()}, {QField::picheight, QVariant()}, {QField::picwidth, QVariant()}});
-}
-
-bool canPreviewPrintSize(const PictureBoxes& boxes) {
-    return sortsAfter(boxes.name, QStringLiteral(" ")) && sortsAfter(boxes.height, QStringLiteral("0")) &&
-           sortsAfter(boxes.width, QStringLiteral("0"));
-}
-
 } // namespace tobrin::editing

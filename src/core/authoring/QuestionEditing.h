@@ -30,22 +30,4 @@ void setCorrectLetter(QuestionSet& set, QChar letter);
 // C to E empty. Saved at once.
 void setTrueFalse(QuestionSet& set, bool isTrue);
 
-// The picture window's boxes.
-struct PictureBoxes {
-    QString name;
-    QString height;
-    QString width;
-};
-
-// "Save" of the picture window: the name is taken when not empty, each size only
-// when its text sorts after "0" (so "0.5" and "2" are stored; ".5", "-1" and an
-// empty box keep the old value). One statement; a size the file cannot store as
-// a number throws DbError and nothing is saved.
-void savePicture(QuestionSet& set, const PictureBoxes& boxes);
-// Clears the picture name and both sizes, saved at once.
-void deletePicture(QuestionSet& set);
-// The print-size preview needs a name that sorts after a blank and two sizes
-// that sort after "0".
-bool canPreviewPrintSize(const PictureBoxes& boxes);
-
 } // namespace tobrin::editing

@@ -92,63 +92,6 @@ private slots:
         set->refresh(); // what the file holds
         QCOMPARE(set->text(QField::Correct), QStringLiteral("B"));
     }
-
-    void pictureSaveRules_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("height");
-        QTest::addColumn<QString>("width");
-        QTest::addColumn<QString>("storedName");
-        QTest::addColumn<double>("storedHeight");
-        QTest::addColumn<double>("storedWidth");
-        QTest::newRow("all taken") << "/pics/new.bmp" << "0.5" << "2" << "/pics/new.bmp" << 0.5 << 2.0;
-        QTest::newRow("empty name keeps the old") << "" << "1" << "1" << "/pics/cell.bmp" << 1.0 << 1.0;
-        QTest::newRow("leading point keeps the old") << "/p.bmp" << ".5" << "" << "/p.bmp" << 2.0 << 3.0;
-        QTest::newRow("negative keeps the old") << "" << "-1" << "0" << "/pics/cell.bmp" << 2.0 << 3.0;
-    }
-    void pictureSaveRules() {
-        QFETCH(QString, name);
-        QFETCH(QString, height);
-        QFETCH(QString, width);
-        QFETCH(QString, storedName);
-        QFETCH(double, storedHeight);
-        QFETCH(double, storedWidth);
-        auto set = makeSet();
-        savePicture(*set, {name, height, width});
-        set->refresh();
-        QCOMPARE(set->text(QField::PicName), storedName);
-        QCOMPARE(set->value(QField::picheight).toDouble(), storedHeight);
-        QCOMPARE(set->value(QField::picwidth).toDouble(), storedWidth);
-    }
-
-    void pictureSizeThatIsNotANumberSavesNothing() {
-        auto set = makeSet();
-        QVERIFY_THROWS_EXCEPTION(DbError, savePicture(*set, {QStringLiteral("/pics/x.bmp"), QStringLiteral("tall"), QString()}));
-        set->refresh();
-        QCOMPARE(set->text(QField::PicName), QStringLiteral("/pics/cell.bmp"));
-        QCOMPARE(set->value(QField::picheight).toDouble(), 2.0);
-
-        deletePicture(*set);
-        set->refresh();
-        QVERIFY(set->value(QField::PicName).isNull() && set->value(QField::picwidth).isNull());
-    }
-
-    void printSizePreviewNeedsNameAndSizes_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("height");
-        QTest::addColumn<QString>("width");
-        QTest::addColumn<bool>("ok");
-        QTest::newRow("complete") << "/p.bmp" << "1" << "2" << true;
-        QTest::newRow("blank name") << " " << "1" << "2" << false;
-        QTest::newRow("no width") << "/p.bmp" << "1" << "" << false;
-        QTest::newRow("leading point") << "/p.bmp" << ".5" << "2" << false;
-    }
-    void printSizePreviewNeedsNameAndSizes() {
-        QFETCH(QString, name);
-        QFETCH(QString, height);
-        QFETCH(QString, width);
-        QFETCH(bool, ok);
-        QCOMPARE(canPreviewPrintSize({name, height, width}), ok);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestEditing)
