@@ -69,6 +69,35 @@ private slots:
         QVERIFY(q.value(4).isNull() && q.value(5).isNull() && q.value(6).isNull());
     }
 
+    // The next number follows the highest taking left, not the number of
+    // takings: after a deleted taking below the highest, counting would give
+    // the highest number a second time and mix the two takings' responses.
+    void takingNumberFollowsTheHighestLeft_data() {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("next");
+        QTest::newRow("first deleted") << 1 << 4;
+        QTest::newRow("middle deleted") << 2 << 4;
+        QTest::newRow("highest deleted") << 3 << 3;
+    }
+
+    void takingNumberFollowsTheHighestLeft() {
+        QFETCH(int, deleted);
+        QFETCH(int, next);
+        test::AppFixture f;
+        ResultsStore store(f.state.paths.resultsDb());
+        const QString unit = QStringLiteral("Unit 1");
+        for (int seq = 1; seq <= 3; ++seq)
+            QCOMPARE(store.openTaking(startOf("js", unit)), seq);
+        store.database().exec("DELETE FROM test WHERE id = 'js' AND testname = ? AND testseq = ?",
+                              {unit, deleted});
+
+        QCOMPARE(store.nextTakingNumber("js", unit), next);
+        QCOMPARE(store.openTaking(startOf("js", unit)), next);
+        QCOMPARE(
+            store.database().scalar("SELECT count(*) FROM test WHERE testseq = ?", {next}).toInt(),
+            1);
+    }
+
     void concurrentOpeningsGetDifferentNumbers() {
         test::AppFixture f;
         const QString path = f.state.paths.resultsDb();
