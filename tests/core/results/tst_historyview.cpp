@@ -222,21 +222,29 @@ private slots:
     }
 
     void handGrading_data() {
+        QTest::addColumn<int>("nbrquest");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QList<int>>("grades"); // per row: 1 right, 0 wrong, -1 neither
         QTest::addColumn<int>("right");
         QTest::addColumn<double>("score");
         QTest::addColumn<QStringList>("after");
 
-        QTest::newRow("two of three") << QStringList{"", "N", ""} << QList<int>{1, -1, 1} << 2
+        QTest::newRow("two of three") << 3 << QStringList{"", "N", ""} << QList<int>{1, -1, 1} << 2
                                       << 66.67 << QStringList{"Y", "N", "Y"};
-        QTest::newRow("all wrong") << QStringList{"Y", "", "Y"} << QList<int>{0, 0, 0} << 0 << 0.0
-                                   << QStringList{"N", "N", "N"};
-        QTest::newRow("neither keeps empty") << QStringList{"", "Y", "Y"} << QList<int>{-1, -1, -1}
-                                             << 2 << 66.67 << QStringList{"", "Y", "Y"};
+        QTest::newRow("all wrong") << 3 << QStringList{"Y", "", "Y"} << QList<int>{0, 0, 0} << 0
+                                   << 0.0 << QStringList{"N", "N", "N"};
+        QTest::newRow("neither keeps empty")
+            << 3 << QStringList{"", "Y", "Y"} << QList<int>{-1, -1, -1} << 2 << 66.67
+            << QStringList{"", "Y", "Y"};
+        // A question never shown has no response row and still counts: the
+        // divisor is the taking's number of questions, 2 of 4, not 2 of 3.
+        QTest::newRow("one question never shown")
+            << 4 << QStringList{"", "N", ""} << QList<int>{1, -1, 1} << 2 << 50.0
+            << QStringList{"Y", "N", "Y"};
     }
 
     void handGrading() {
+        QFETCH(int, nbrquest);
         QFETCH(QStringList, stored);
         QFETCH(QList<int>, grades);
         QFETCH(int, right);
@@ -244,7 +252,7 @@ private slots:
         QFETCH(QStringList, after);
         test::AppFixture f;
         Database db = openResults(f);
-        TakingData::taking(db, "js", "Unit 1", 1, 10, 3);
+        TakingData::taking(db, "js", "Unit 1", 1, 10, nbrquest);
         TakingData::responses(db, "js", "Unit 1", 1, stored);
         TakingData::taking(db, "js", "Unit 1", 2, 10, 3); // another taking: untouched
         TakingData::responses(db, "js", "Unit 1", 2, {"Y", "Y", "Y"});
@@ -265,7 +273,7 @@ private slots:
         QCOMPARE(grading.recompute(), score);
         QSqlQuery q = db.exec("SELECT nbrquest, nbrcorrect, score FROM test ORDER BY testseq");
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
+        QCOMPARE(q.value(0).toInt(), nbrquest);
         QCOMPARE(q.value(1).toInt(), right);
         QCOMPARE(q.value(2).toDouble(), score);
         QVERIFY(q.next());
