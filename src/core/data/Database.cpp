@@ -543,7 +543,8 @@ bool Database::isOnNetworkFilesystem(const QString& path) {
            type == "fuse.sshfs" || type == "9p";
 }
 
-void Database::compactInto(const QString& sourcePath, const QString& targetPath) {
+void Database::compactInto(const QString& sourcePath, const QString& targetPath,
+                           const std::function<void(const QString& copy)>& afterCopy) {
     const QFileInfo target(targetPath);
     if (target.exists() || target.isSymLink())
         throw DbError(
@@ -572,6 +573,8 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath)
                           e.nativeCode());
         }
     }
+    if (afterCopy)
+        afterCopy(scratch.path());
     {
         // Opening the copy sets its journal mode; quick_check proves it whole.
         scratch.syncInBackground();

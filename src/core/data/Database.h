@@ -90,7 +90,10 @@ public:
     // The copy is made beside the target under a scratch name (ScratchFiles.h),
     // synced, checked and renamed into place, so the final name never holds a
     // partial file. Scratch files abandoned in the target's folder are removed first.
-    static void compactInto(const QString& sourcePath, const QString& targetPath);
+    // `afterCopy`, when given, runs on the finished copy (its path) before the
+    // check, so that tests can damage it there; what it throws is passed on.
+    static void compactInto(const QString& sourcePath, const QString& targetPath,
+                            const std::function<void(const QString& copy)>& afterCopy = {});
 
     // Holds an existing file for a job that replaces it (a compaction in place, a
     // backup written over it) for as long as the FileHold lives. Refused with a

@@ -87,6 +87,7 @@ private slots:
     void refusesAFileThisProgramHasOpen();
     void refusesAFileAnotherProcessHasOpen_data();
     void refusesAFileAnotherProcessHasOpen();
+    void damagedCopyIsNeverPutInPlace();
 };
 
 void TestBackup::backsUp_data() {
@@ -312,6 +313,40 @@ void TestBackup::refusesAFileAnotherProcessHasOpen() {
     }
     // Closed there, the same job goes through.
     QCOMPARE(refusal(job, file, source), QString());
+}
+
+// A copy damaged between the engine's copy and its check fails the check: the
+// target name never appears, the scratch copy goes, the source is untouched.
+void TestBackup::damagedCopyIsNeverPutInPlace() {
+    test::AppFixture f;
+    const QString source = f.newBank(QStringLiteral("source.tbd"));
+    test::fillBank(source, 40, {{"Unit 1", {1, 2, 3}}});
+    const QString target = f.dirs.file(QStringLiteral("copy.tbd"));
+    const QByteArray sourceBefore = bytes(source);
+    const QStringList files = filesIn(f.dirs.root.path());
+
+    bool damaged = false;
+    const auto damage = [&](const QString& copy) {
+        int pageSize = 0;
+        int root = 0;
+        {
+            const Database db = Database::open(copy, DbKind::QuestionBank, true);
+            pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+            root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                            "WHERE type = 'table' AND name = 'Question'"))
+                       .toInt();
+        }
+        QFile file(copy);
+        if (root < 2 || !file.open(QIODevice::ReadWrite) || !file.seek(qint64(root - 1) * pageSize))
+            return;
+        // The first byte of a b-tree page gives its kind; 0 is none of them.
+        damaged = file.write(QByteArray(1, '\0')) == 1;
+    };
+    QVERIFY_THROWS_EXCEPTION(DbError, Database::compactInto(source, target, damage));
+    QVERIFY(damaged);
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(filesIn(f.dirs.root.path()), files);
+    QCOMPARE(bytes(source), sourceBefore);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
