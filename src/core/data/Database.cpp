@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/Schema.h"
 #include "data/ScratchFiles.h"
 
 #include <QAtomicInteger>
@@ -577,8 +578,11 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath,
         afterCopy(scratch.path());
     {
         // Opening the copy sets its journal mode; quick_check proves it whole.
-        scratch.syncInBackground();
+        // The copy keeps the source's application id; a bank made before the
+        // program marked its files gets the mark here, before the sync starts.
         Database copy = open(scratch.path(), DbKind::QuestionBank);
+        markAsOurs(copy);
+        scratch.syncInBackground();
         copy.readInBulk();
         const QString check = copy.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))

@@ -5,6 +5,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tobrin {
 
@@ -16,8 +22,28 @@ QString schemaScript(SchemaKind kind) {
         name = "fileoptions";
     QFile f(QStringLiteral(":/data/schema/%1.sql").arg(QLatin1String(name)));
     if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("The built-in schema \"%1\" is missing.").arg(QLatin1String(name)));
+        throw DbError(
+            QStringLiteral("The built-in schema \"%1\" is missing.").arg(QLatin1String(name)));
     return QString::fromUtf8(f.readAll());
+}
+
+bool carriesApplicationId(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    std::array<unsigned char, 72> header{};
+    const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
+    ::close(fd);
+    static const char kMagic[] = "SQLite format 3"; // with its closing zero: 16 bytes
+    return got == ssize_t(header.size()) &&
+           std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
+           qFromBigEndian<quint32>(header.data() + 68) == kApplicationId;
+}
+
+void markAsOurs(const Database& db) {
+    if (db.scalar(QStringLiteral("PRAGMA application_id")).toLongLong() != qint32(kApplicationId))
+        db.exec(QStringLiteral("PRAGMA application_id = %1").arg(qint32(kApplicationId)));
 }
 
 namespace {
@@ -55,6 +81,7 @@ void createDatabaseFile(const QString& path, SchemaKind kind) {
             Database::open(scratch.path(), kind == SchemaKind::QuestionBank ? DbKind::QuestionBank
                                                                             : DbKind::Shared);
         db.write([&] {
+            markAsOurs(db);
             for (const QString& stmt : statements(script))
                 db.exec(stmt);
         });

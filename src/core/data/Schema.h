@@ -4,6 +4,22 @@
 
 namespace tobrin {
 
+class Database;
+
+// Every database file the program makes carries this application id in its
+// header (bytes 68 to 71, big-endian): the letters "TBRN" in ASCII. It proves
+// a file is the program's own before anything removes it, and lets the desktop
+// recognise a bank by its content. A file without it (a bank made by an older
+// version) is used all the same.
+constexpr quint32 kApplicationId = 0x5442524E;
+
+// True when `path` is an SQLite file whose header carries kApplicationId. A link
+// is not followed.
+bool carriesApplicationId(const QString& path);
+
+// Sets kApplicationId in the open database's header unless it is there already.
+void markAsOurs(const Database& db);
+
 enum class SchemaKind { QuestionBank, Results, FileOptions };
 
 // The SQL script that creates a file of the given kind (kept in the source tree
@@ -12,7 +28,8 @@ QString schemaScript(SchemaKind kind);
 
 // Creates a new database file at `path` (which must not exist) from the schema.
 // The file is built under a temporary name beside `path` and renamed into place,
-// so a failure never leaves a half-made file. Throws DbError.
+// so a failure never leaves a half-made file. The file carries kApplicationId
+// from its first commit. Throws DbError.
 void createDatabaseFile(const QString& path, SchemaKind kind);
 
 } // namespace tobrin

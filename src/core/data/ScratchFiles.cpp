@@ -1,6 +1,7 @@
 #include "data/ScratchFiles.h"
 
 #include "data/DbError.h"
+#include "data/Schema.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -149,20 +150,13 @@ QStringList removeAbandonedScratchFiles(const QString& folder) {
     };
     for (const QString& name : names) {
         const QRegularExpressionMatch m = scratchPattern().match(name);
-        if (!m.hasMatch())
+        // A journal is never judged alone: it goes with its own scratch file.
+        if (!m.hasMatch() || !m.captured(3).isEmpty())
             continue;
         const QString path = dir.filePath(name);
-        const bool isSidecar = !m.captured(3).isEmpty();
-        if (isSidecar) {
-            // A journal goes with its scratch file; alone, it goes when nobody holds it.
-            const QString main = path.left(path.size() - m.captured(3).size());
-            if (QFileInfo::exists(main) || QFileInfo(main).isSymLink())
-                continue;
-            if (isOldRegularFile(path) && !isHeld(path))
-                remove(path);
-            continue;
-        }
-        if (!isOldRegularFile(path) || isHeld(path))
+        // Another program may use names of the same shape: only a file whose
+        // header carries our mark is ours to remove.
+        if (!isOldRegularFile(path) || isHeld(path) || !carriesApplicationId(path))
             continue;
         for (const char* suffix : kSidecars) {
             const QString sidecar = path + QLatin1String(suffix);

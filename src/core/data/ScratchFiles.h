@@ -40,11 +40,13 @@ private:
     std::future<int> m_sync; // errno of the background sync, 0 when it succeeded
 };
 
-// Removes from `folder` what an interrupted compaction or file creation left
-// behind: files whose names match the scratch pattern exactly, and their
+// Removes from `folder` what an interrupted compaction or file creation of this
+// program left behind: files whose names match the scratch pattern exactly and
+// whose header carries the program's application id (Schema.h), with their
 // "-journal", "-wal" and "-shm" files. A scratch file is removed only when it is
-// a regular file, is older than a minute and no process holds a lock on it; its
-// journals go with it, or alone when it is gone. Nothing else is ever touched.
+// a regular file, is older than a minute and no process holds a lock on it; a
+// journal goes only together with its own scratch file. Nothing else is ever
+// touched: a file of another program with a name of the same shape stays.
 // Returns the paths removed; failures to remove are ignored.
 QStringList removeAbandonedScratchFiles(const QString& folder);
 

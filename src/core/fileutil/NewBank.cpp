@@ -5,6 +5,7 @@
 #include "data/DateFormats.h"
 #include "data/QuestionBank.h"
 #include "data/RawStatement.h"
+#include "data/Schema.h"
 #include "data/ScratchFiles.h"
 
 #include <QFileInfo>
@@ -90,6 +91,7 @@ int buildNewBank(const QString& templateShell, const QString& targetPath,
         db.buildScratch();
         db.write([&] {
             droppedValues = 0;
+            markAsOurs(db); // in case the template shell was made before files were marked
             QList<QPair<QString, QString>> indexes;
             QSqlQuery idx = db.exec(
                 QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "

@@ -207,11 +207,13 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         auto at = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
         constexpr qint64 old = 3600;
+        // What an interrupted compaction or creation of ours leaves: files that
+        // carry the program's mark, and a journal beside one of them.
         const QStringList abandoned = {QStringLiteral(".bank.tbd.part-0123abcd"),
                                        QStringLiteral(".bank.tbd.part-0123abcd-journal"),
-                                       QStringLiteral(".other.tbd.new-89abcdef"),
-                                       QStringLiteral(".gone.tbd.part-00000001-wal")};
+                                       QStringLiteral(".other.tbd.new-89abcdef")};
         const QStringList lookalikes = {QStringLiteral("bank.tbd.part-0123abcd"),
+                                        QStringLiteral(".gone.tbd.part-00000001-wal"),
                                         QStringLiteral(".bank.tbd.part-0123abc"),
                                         QStringLiteral(".bank.tbd.part-0123ABCD"),
                                         QStringLiteral(".bank.tbd.part-0123abcd.bak"),
@@ -219,10 +221,12 @@ private slots:
                                         QStringLiteral(".bank.tbd.copy-0123abcd"),
                                         QStringLiteral(".part-0123abcd"),
                                         QStringLiteral("notes.txt")};
+        const QByteArray marked = bank::bytesOf(m_dirs.paths.templateShell());
         for (const QString& name : abandoned + lookalikes)
-            writeFile(at(name), "scratch", old);
+            writeFile(at(name), name.endsWith(QStringLiteral("-journal")) ? "scratch" : marked,
+                      old);
         // A scratch file that is young, one that a connection holds, and a link.
-        writeFile(at(QStringLiteral(".fresh.tbd.part-22222222")), "scratch", 0);
+        writeFile(at(QStringLiteral(".fresh.tbd.part-22222222")), marked, 0);
         const QString held = at(QStringLiteral(".held.tbd.part-11111111"));
         createDatabaseFile(held, SchemaKind::QuestionBank);
         age(held, old);
@@ -247,7 +251,7 @@ private slots:
         // At start, the application directory is swept the same way.
         const QString leftAtStart =
             m_dirs.paths.dataDir + QStringLiteral("/.tbstudnt.sdb.new-0a0b0c0d");
-        writeFile(leftAtStart, "", old);
+        writeFile(leftAtStart, marked, old);
         QVERIFY(bootstrapAppDirectory(m_dirs.paths).isEmpty());
         QVERIFY(!QFileInfo::exists(leftAtStart));
     }
