@@ -24,11 +24,13 @@ void write(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// The first bytes of every SQLite 3 database.
-QByteArray sqliteHeader() {
+// The first bytes of an SQLite 3 database whose header carries
+// `applicationId` (bytes 68 to 71, big-endian).
+QByteArray sqliteHeader(const QByteArray& applicationId) {
     QByteArray header("SQLite format 3");
     header.append('\0');
     header.append(QByteArray(84, '\0'));
+    header.replace(68, 4, applicationId);
     return header;
 }
 
@@ -42,6 +44,8 @@ private slots:
     void filesInTheirPlaces();
     void bankType_data();
     void bankType();
+    void bankByContent_data();
+    void bankByContent();
 
 private:
     QTemporaryDir m_prefix;
@@ -109,26 +113,31 @@ void TestDesktopInstall::filesInTheirPlaces() {
 
 void TestDesktopInstall::bankType_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("applicationId");
     QTest::addColumn<QString>("type");
 
     const QString bank = QStringLiteral("application/x-tobrin-bank");
-    QTest::newRow("a bank") << "biology.tbd" << bank;
-    QTest::newRow("capital extension") << "BIOLOGY.TBD" << bank;
+    const QString database = QStringLiteral("application/vnd.sqlite3");
+    const QByteArray none(4, '\0');
+    const QByteArray ours("TBRN");
+    // A bank made before the program marked its files is known by its name.
+    QTest::newRow("an unmarked bank") << "biology.tbd" << none << bank;
+    QTest::newRow("capital extension") << "BIOLOGY.TBD" << none << bank;
+    QTest::newRow("a marked bank") << "biology.tbd" << ours << bank;
     // Other SQLite databases stay what they are.
-    QTest::newRow("another database") << "places.sqlite3"
-                                      << "application/vnd.sqlite3";
-    QTest::newRow("a database without extension") << "places"
-                                                  << "application/vnd.sqlite3";
+    QTest::newRow("another database") << "places.sqlite3" << none << database;
+    QTest::newRow("a database without extension") << "places" << none << database;
 }
 
 void TestDesktopInstall::bankType() {
     QFETCH(QString, name);
+    QFETCH(QByteArray, applicationId);
     QFETCH(QString, type);
 
-    // Each file is a database's first bytes: only the name tells a bank.
+    // Each file is a database's first bytes, with or without the program's mark.
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    write(path, sqliteHeader());
+    write(path, sqliteHeader(applicationId));
 
     const QMimeDatabase db;
     const QMimeType found = db.mimeTypeForFile(path);
@@ -139,6 +148,44 @@ void TestDesktopInstall::bankType() {
         QCOMPARE(found.iconName(), kAppId);
         QCOMPARE(found.suffixes(), QStringList{QStringLiteral("tbd")});
     }
+}
+
+void TestDesktopInstall::bankByContent_data() {
+    QTest::addColumn<QByteArray>("applicationId");
+    QTest::addColumn<QString>("type");
+
+    QTest::newRow("the program's mark")
+        << QByteArray("TBRN") << QStringLiteral("application/x-tobrin-bank");
+    QTest::newRow("no mark") << QByteArray(4, '\0') << QStringLiteral("application/vnd.sqlite3");
+    QTest::newRow("another program's id")
+        << QByteArray("TBRM") << QStringLiteral("application/vnd.sqlite3");
+}
+
+// A file without extension is known by its content alone. Asked of GIO, which
+// weighs the magic priorities of all type packages together as the type
+// database defines; Qt 6.4 lets the last package read decide instead.
+void TestDesktopInstall::bankByContent() {
+    QFETCH(QByteArray, applicationId);
+    QFETCH(QString, type);
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("biology"));
+    write(path, sqliteHeader(applicationId));
+    QProcess info;
+    info.start(gio, {QStringLiteral("info"), QStringLiteral("-a"),
+                     QStringLiteral("standard::content-type"), path});
+    QVERIFY(info.waitForFinished(60000));
+    QCOMPARE(info.exitCode(), 0);
+    const QByteArray out = info.readAllStandardOutput();
+    const qsizetype at = out.indexOf("standard::content-type:");
+    QVERIFY2(at >= 0, out.constData());
+    const QString found =
+        QString::fromUtf8(out.mid(at + qstrlen("standard::content-type:")).split('\n').first())
+            .trimmed();
+    QCOMPARE(found, type);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopInstall)
