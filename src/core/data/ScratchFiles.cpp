@@ -1,5 +1,6 @@
 #include "data/ScratchFiles.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -85,21 +85,11 @@ ScratchFile::ScratchFile(const QString& target, Kind kind) : m_target(target) {
     const QString stem =
         info.absolutePath() + QStringLiteral("/.") + info.fileName() +
         (kind == Kind::Compaction ? QStringLiteral(".part-") : QStringLiteral(".new-"));
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        const QString candidate =
-            stem + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                            QLatin1Char('0'));
-        m_fd = ::open(QFile::encodeName(candidate).constData(),
-                      O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (m_fd >= 0) {
-            m_path = candidate;
-            break;
-        }
-        error = errno;
-    }
-    if (m_fd < 0)
+    m_fd = createUniqueFile(stem, m_path);
+    if (m_fd < 0) {
+        const int error = errno;
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, systemText(error)));
+    }
     // An open-file-description lock stays while the engine opens and closes the
     // same file. Where the filesystem has none, the minimum age still protects
     // the file while it is being written.
@@ -131,11 +121,12 @@ void ScratchFile::putInPlace() {
     syncInBackground();
     if (const int error = m_sync.get())
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
-    QFile file(m_path);
-    if (!file.rename(m_target))
-        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, file.errorString()));
+    // The system's rename, never over an existing file and never by copying.
+    if (const int error = renameToNew(m_path, m_target))
+        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
     m_placed = true;
-    syncToDisk(QFileInfo(m_target).absolutePath());
+    if (const int error = syncFolderOf(m_target))
+        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
 }
 
 QStringList removeAbandonedScratchFiles(const QString& folder) {

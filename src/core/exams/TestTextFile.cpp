@@ -1,6 +1,7 @@
 #include "exams/TestTextFile.h"
 
 #include "authoring/SpellChecker.h"
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "fileutil/FileJobs.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -26,7 +26,7 @@ bool isTextName(const QString& name) {
 }
 
 // Where writing to `path` lands: links followed to the end, even to a file
-// that does not exist yet (as QSaveFile follows them).
+// that does not exist yet (as write() follows them).
 QString finalTarget(const QString& path) {
     QFileInfo info(QFileInfo(path).absoluteFilePath());
     for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
@@ -170,11 +170,7 @@ QString pathInAppDirectory(const QString& appDir, const QString& typedName) {
 }
 
 void write(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    writeFileAtomically(path, bytes);
 }
 
 } // namespace tobrin::testtext

@@ -1,5 +1,6 @@
 #include "fileutil/Backup.h"
 
+#include "data/AtomicFile.h"
 #include "data/Database.h"
 #include "interaction/UserInteraction.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace tobrin::fileutil {
 
@@ -31,9 +34,14 @@ QString keepLeftover(const QString& scratch, const QString& path) {
                                             .arg(info.completeBaseName(), stamp, extra, suffix));
         if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
             continue;
-        // QFile::rename never replaces an existing file.
-        if (QFile::rename(scratch, kept))
+        // Never over an existing file, and never by copying.
+        const int error = renameToNew(scratch, kept);
+        if (error == 0) {
+            syncFolderOf(kept); // the copy is kept either way; the job goes on
             return kept;
+        }
+        if (error == EEXIST)
+            continue;
         break;
     }
     throw DbError(QStringLiteral("A copy left by an earlier compaction is in the way: \"%1\". "
@@ -45,7 +53,17 @@ QString keepLeftover(const QString& scratch, const QString& path) {
 // `target`. A failure removes the scratch copy; `target` stays as it was.
 void replaceWithCompacted(const QString& source, const QString& target, const QString& scratch,
                           const RenameStep& rename) {
-    Database::compactInto(source, scratch);
+    const bool scratchFree = !QFileInfo::exists(scratch) && !QFileInfo(scratch).isSymLink();
+    try {
+        Database::compactInto(source, scratch);
+    } catch (const DbError& e) {
+        // The copy may have got its name before the folder could not be
+        // synced. The user knows only the target.
+        if (scratchFree)
+            QFile::remove(scratch);
+        QString text = e.message();
+        throw DbError(text.replace(scratch, target), e.nativeCode());
+    }
     try {
         rename(scratch, target);
     } catch (...) {

@@ -1,24 +1,22 @@
 #include "fileutil/FileJobs.h"
 
+#include "data/AtomicFile.h"
 #include "data/Database.h"
 #include "data/ScratchFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace tobrin::fileutil {
 
 void renameReplacing(const QString& from, const QString& to) {
     // rename(2) replaces `to` atomically: at every moment the name holds either
-    // the old file or the new one.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbError(QStringLiteral("Cannot replace \"%1\": %2")
-                          .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
-    syncToDisk(QFileInfo(to).absolutePath());
+    // the old file or the new one. A failed rename is never made up for by a copy.
+    int error = renameOver(from, to);
+    if (error == 0)
+        error = syncFolderOf(to);
+    if (error != 0)
+        throw DbError(QStringLiteral("Cannot replace \"%1\": %2").arg(to, systemErrorText(error)));
 }
 
 void compactIntoScratch(const QString& sourcePath, const QString& emptyFile) {

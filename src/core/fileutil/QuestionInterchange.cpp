@@ -1,6 +1,7 @@
 #include "fileutil/QuestionInterchange.h"
 
 #include "data/AppPaths.h"
+#include "data/AtomicFile.h"
 #include "data/Database.h"
 #include "data/QuestionBank.h"
 #include "exams/TestCatalogue.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -449,9 +449,7 @@ QuestionExportSummary exportQuestions(const QString& bankPath, const QString& ou
     }
     if (progress && !progress(total, total))
         throw Cancelled();
-    QSaveFile out(outFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(outFile, out.errorString()));
+    writeFileAtomically(outFile, bytes);
     summary.path = outFile;
     summary.written = int(entries.size());
     return summary;

@@ -1,11 +1,11 @@
 #include "results/Exports.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "exams/TestTextFile.h"
 #include "formats/CsvWriter.h"
 #include "formats/TabDelimited.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -104,9 +104,7 @@ void writeSection(const Database& db, const Section& s, const QString& keyValue,
 // Writes the file through `fill`, under a temporary name renamed into place.
 template <typename Fill>
 void writeFile(const QString& path, ExportFormat format, const QLocale& locale, const Fill& fill) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    AtomicFile file(path);
     try {
         if (format == ExportFormat::Csv) {
             formats::CsvWriter out(file);
@@ -118,10 +116,12 @@ void writeFile(const QString& path, ExportFormat format, const QLocale& locale, 
             out.flush();
         }
     } catch (const DbError& e) {
+        // A failed write already names the file.
+        if (file.failed())
+            throw;
         throw DbError(QStringLiteral("%1: %2").arg(path, e.message()), e.nativeCode());
     }
-    if (!file.commit())
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    file.commit();
 }
 
 } // namespace

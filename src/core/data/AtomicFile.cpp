@@ -1,0 +1,201 @@
+#include "data/AtomicFile.h"
+
+#include "data/DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tobrin {
+
+namespace {
+
+FileCalls* g_installed = nullptr;
+
+// Where writing to `path` lands: links followed to the end, even to a file
+// that does not exist yet.
+QString finalTarget(const QString& path) {
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+ssize_t FileCalls::write(int fd, const char* data, size_t size) {
+    return ::write(fd, data, size);
+}
+
+int FileCalls::sync(int fd) {
+    return ::fdatasync(fd);
+}
+
+int FileCalls::rename(const char* from, const char* to) {
+    return std::rename(from, to);
+}
+
+int FileCalls::renameNoReplace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A filesystem without the flag: a hard link is never made over an
+    // existing name either.
+    if (::link(from, to) != 0)
+        return -1;
+    if (::unlink(from) != 0) {
+        const int error = errno;
+        ::unlink(to);
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+int FileCalls::syncFolder(int fd) {
+    return ::fsync(fd);
+}
+
+FileCalls& fileCalls() {
+    static FileCalls system;
+    return g_installed ? *g_installed : system;
+}
+
+FileCalls* setFileCalls(FileCalls* calls) {
+    FileCalls* previous = g_installed;
+    g_installed = calls;
+    return previous;
+}
+
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int renameOver(const QString& from, const QString& to) {
+    return fileCalls().rename(QFile::encodeName(from).constData(),
+                              QFile::encodeName(to).constData()) == 0
+               ? 0
+               : errno;
+}
+
+int renameToNew(const QString& from, const QString& to) {
+    return fileCalls().renameNoReplace(QFile::encodeName(from).constData(),
+                                       QFile::encodeName(to).constData()) == 0
+               ? 0
+               : errno;
+}
+
+int createUniqueFile(const QString& stem, QString& path) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate =
+            stem + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                            QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1; // errno is EEXIST
+}
+
+int syncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = fileCalls().syncFolder(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+AtomicFile::AtomicFile(const QString& path) : m_shown(path), m_target(finalTarget(path)) {
+    const QFileInfo info(m_target);
+    const QString stem =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-");
+    m_fd = createUniqueFile(stem, m_temp);
+    if (m_fd < 0) {
+        const int error = errno;
+        throw DbError(failure(error));
+    }
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+QString AtomicFile::failure(int error) const {
+    return QStringLiteral("Could not write \"%1\": %2").arg(m_shown, systemErrorText(error));
+}
+
+void AtomicFile::discard() noexcept {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty())
+        ::unlink(QFile::encodeName(m_temp).constData());
+    m_temp.clear();
+}
+
+qint64 AtomicFile::writeData(const char* data, qint64 size) {
+    if (m_error != 0 || m_fd < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = fileCalls().write(m_fd, data + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing without saying why is a full disk.
+            m_error = n < 0 ? errno : ENOSPC;
+            setErrorString(failure(m_error));
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+void AtomicFile::commit() {
+    if (m_fd < 0)
+        throw DbError(failure(EBADF));
+    auto fail = [this](int error) {
+        discard();
+        QIODevice::close();
+        throw DbError(failure(error));
+    };
+    if (m_error != 0)
+        fail(m_error);
+    if (fileCalls().sync(m_fd) != 0)
+        fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+    if (const int error = renameOver(m_temp, m_target))
+        fail(error);
+    m_temp.clear();
+    QIODevice::close();
+    if (const int error = syncFolderOf(m_target))
+        throw DbError(failure(error));
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    AtomicFile file(path);
+    if (file.write(bytes) != bytes.size())
+        throw DbError(file.errorString());
+    file.commit();
+}
+
+} // namespace tobrin
