@@ -6,6 +6,7 @@
 #include "fileutil/Backup.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/QuestionInterchange.h"
+#include "fileutil/RegularFile.h"
 #include "fileutil/TestCopy.h"
 
 #include <QCommandLineParser>
@@ -73,13 +74,17 @@ int import(const QStringList& ops, const AppPaths& paths, const Options& options
                       .arg(ops.at(0))
                 : QStringLiteral("Unknown format \"%1\": give csv, gift, moodle-xml or aiken.")
                       .arg(options.format));
+    // A folder, a named pipe or a device is refused by name before anything
+    // is read from it (a pipe would keep the command waiting).
+    RegularFile::open(ops.at(0), RegularFile::Mode::Read);
     if (*format == Format::Csv) {
+        // An import that makes nothing is refused, so a file made is never empty.
         const fileutil::ImportResult r = fileutil::importCsv(paths, ops.at(0), ops.at(1));
         out << "imported " << r.questions << " questions into " << r.path << '\n'
             << "values dropped as too long: " << r.droppedValues << '\n';
         if (r.lastQuestionShort)
             out << "note: the last question was short; its missing fields are empty\n";
-        return r.questions > 0 ? 0 : 1;
+        return 0;
     }
     const fileutil::QuestionImportSummary r =
         fileutil::importQuestions(paths, ops.at(0), ops.at(1), *format);

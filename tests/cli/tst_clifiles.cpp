@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tobrin;
 
 namespace {
@@ -36,6 +38,8 @@ private slots:
     void refusesAFileHeldOpen();
     void refusesBadUse_data();
     void refusesBadUse();
+    void importMakesNothingOfNoQuestions_data();
+    void importMakesNothingOfNoQuestions();
 };
 
 void TestCliFiles::imports() {
@@ -186,6 +190,51 @@ void TestCliFiles::refusesBadUse() {
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.err.startsWith(QStringLiteral("usage: tobrin-cli ") + args.first()));
     QCOMPARE(r.out, QString());
+}
+
+void TestCliFiles::importMakesNothingOfNoQuestions_data() {
+    QTest::addColumn<QString>("input"); // "empty.csv", "pipe.gift", "folder.csv" or a device
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("empty CSV") << "empty.csv"
+                               << ""
+                               << "holds no questions";
+    QTest::newRow("named pipe") << "pipe.gift"
+                                << ""
+                                << "a named pipe";
+    QTest::newRow("folder") << "folder.csv"
+                            << ""
+                            << "a folder";
+    QTest::newRow("device") << "/dev/null"
+                            << "aiken"
+                            << "a device";
+}
+
+void TestCliFiles::importMakesNothingOfNoQuestions() {
+    QFETCH(QString, input);
+    QFETCH(QString, format);
+    QFETCH(QString, said);
+    test::AppFixture f;
+    QString path = input;
+    if (input == QLatin1String("empty.csv")) {
+        path = f.dirs.file(input);
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    } else if (input == QLatin1String("pipe.gift")) {
+        path = f.dirs.file(input);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (input == QLatin1String("folder.csv")) {
+        path = f.dirs.file(input);
+        QVERIFY(QDir().mkpath(path));
+    }
+    QStringList args{QStringLiteral("import"), QStringLiteral("--data-dir=") + f.dirs.paths.dataDir,
+                     path, QStringLiteral("exam")};
+    if (!format.isEmpty())
+        args << QStringLiteral("--format") << format;
+    const Run r = cli(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(path) && r.err.contains(said), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(f.dirs.paths.dataDir + QStringLiteral("/exam.tbd")));
 }
 
 QTEST_GUILESS_MAIN(TestCliFiles)

@@ -2,13 +2,12 @@
 
 #include "data/AppPaths.h"
 #include "data/QuestionBank.h"
+#include "fileutil/RegularFile.h"
 #include "formats/CsvReader.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tobrin::fileutil {
 
@@ -23,8 +22,7 @@ bool isPathSeparator(QChar c) {
 }
 
 // A picture or another file that is not text would make questions of garbage.
-void refuseNonText(const QString& csvPath, const QByteArray& bytes) {
-    const csv::NotText problem = csv::whyNotText(bytes);
+void refuseNonText(const QString& csvPath, csv::NotText problem) {
     if (problem == csv::NotText::None)
         return;
     const QString why =
@@ -34,11 +32,36 @@ void refuseNonText(const QString& csvPath, const QByteArray& bytes) {
             : QStringLiteral("it is not a text file of comma-separated values (it holds %1, "
                              "as pictures, documents and programs do). Choose the file saved "
                              "as CSV.")
-                  .arg(problem == csv::NotText::NulBytes
-                           ? QStringLiteral("NUL bytes")
-                           : QStringLiteral("control characters that text does not use"));
+                  .arg(csv::whatItHolds(problem));
     throw Refused(
         QStringLiteral("\"%1\" cannot be imported: %2 No file was made.").arg(csvPath, why));
+}
+
+// The file is read in pieces of this many bytes: however large it is, only a
+// piece and one question are held at a time.
+constexpr qint64 kPieceBytes = 1 << 20;
+
+// The questions of a file read as long as their values together stay under
+// this many characters are kept from the counting to the writing; a larger
+// file is read a second time instead.
+constexpr qint64 kKeptChars = 8 << 20;
+
+// The text of the file from its start, a piece at a time.
+std::function<QString()> piecesOf(const RegularFile& file, bool utf8) {
+    auto decoder = std::make_shared<csv::PieceDecoder>(utf8);
+    auto offset = std::make_shared<qint64>(0);
+    return [&file, decoder, offset]() -> QString {
+        for (;;) {
+            const QByteArray piece = file.readAt(*offset, kPieceBytes);
+            if (piece.isEmpty())
+                return {};
+            *offset += piece.size();
+            // A piece may end inside a character: its text then comes with the next.
+            QString text = (*decoder)(piece);
+            if (!text.isEmpty())
+                return text;
+        }
+    };
 }
 
 } // namespace
@@ -124,34 +147,67 @@ ImportResult importCsv(const QString& csvPath, const QString& templateShell,
                        const QString& targetPath, const Progress& progress, const QDateTime& now) {
     refuseExistingTarget(targetPath);
 
-    QFile input(csvPath);
-    if (!QFileInfo(csvPath).isFile() || !input.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(csvPath, input.exists() ? input.errorString()
-                                                       : QStringLiteral("No such file")));
-    const QByteArray bytes = input.readAll();
-    input.close();
-    refuseNonText(csvPath, bytes);
-
-    // Reading first counts the questions, so that too many refuse before any
-    // file is made.
-    csv::CsvReader reader(csv::decode(bytes));
-    QList<QStringList> rows;
-    QStringList values;
-    while (reader.nextQuestion(values)) {
-        rows << values;
-        if (rows.size() > kMaxImportQuestions)
-            throw tooManyQuestions();
+    const std::optional<RegularFile> input = RegularFile::open(csvPath, RegularFile::Mode::Read);
+    if (!input)
+        throw DbError(QStringLiteral("Cannot read \"%1\": No such file").arg(csvPath));
+    csv::TextCheck check;
+    for (qint64 offset = 0;;) {
+        const QByteArray piece = input->readAt(offset, kPieceBytes);
+        if (piece.isEmpty())
+            break;
+        offset += piece.size();
+        check.add(piece);
     }
+    refuseNonText(csvPath, check.verdict());
+
+    // Reading first counts the questions, so that too many, or none, refuse
+    // before any file is made.
+    qint64 count = 0;
+    QList<QStringList> kept;
+    qint64 keptChars = 0;
+    bool keeping = true;
+    bool lastShort = false;
+    {
+        csv::CsvReader counting(piecesOf(*input, check.isUtf8()));
+        QStringList values;
+        while (counting.nextQuestion(values)) {
+            if (++count > kMaxImportQuestions)
+                throw tooManyQuestions();
+            if (!keeping)
+                continue;
+            for (const QString& v : std::as_const(values))
+                keptChars += v.size();
+            keeping = keptChars <= kKeptChars;
+            if (keeping)
+                kept << values;
+            else
+                kept.clear();
+        }
+        lastShort = counting.lastQuestionWasShort();
+    }
+    if (count == 0)
+        throw Refused(QStringLiteral("\"%1\" holds no questions: it is empty or holds only "
+                                     "blank lines. No file was made.")
+                          .arg(csvPath));
 
     ImportResult result;
     result.path = targetPath;
-    result.lastQuestionShort = reader.lastQuestionWasShort();
+    result.lastQuestionShort = lastShort;
     NewBankContent content;
-    content.count = rows.size();
-    content.question = [&](qint64 i) { return mapCsvQuestion(rows.at(i)); };
+    content.count = count;
+    csv::CsvReader reading(piecesOf(*input, check.isUtf8()));
+    content.question = [&](qint64 i) {
+        if (keeping)
+            return mapCsvQuestion(kept.at(i));
+        QStringList values;
+        if (!reading.nextQuestion(values))
+            throw Refused(QStringLiteral("\"%1\" changed while it was imported. No file was "
+                                         "made.")
+                              .arg(csvPath));
+        return mapCsvQuestion(values);
+    };
     result.droppedValues = buildNewBank(templateShell, targetPath, content, progress, now);
-    result.questions = int(rows.size());
+    result.questions = int(count);
     return result;
 }
 

@@ -54,8 +54,10 @@ struct ImportResult {
 // existing target is refused (DbError). More than kMaxImportQuestions
 // questions are refused (Refused) and nothing is made. A value that its field
 // refuses (too long for it) is left out and the row is written with the
-// others. A file that is not text (csv::whyNotText) is refused (Refused,
-// naming it) and nothing is made.
+// others. A file that is not text (csv::whyNotText) or holds no question is
+// refused (Refused, naming it) and nothing is made; a folder, named pipe or
+// device is refused by name (DbError) without being read. The file is read
+// in pieces, so that however large it is, it never needs to be held whole.
 ImportResult importCsv(const QString& csvPath, const QString& templateShell,
                        const QString& targetPath, const Progress& progress = {},
                        const QDateTime& now = QDateTime::currentDateTime());

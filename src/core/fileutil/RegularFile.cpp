@@ -28,8 +28,22 @@ QString systemText(int err) {
     throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, systemText(err)));
 }
 
-[[noreturn]] void notOrdinary(const QString& path) {
-    throw DbError(QStringLiteral("Cannot use \"%1\": it is not an ordinary file.").arg(path));
+// What a path that is not an ordinary file is, in the user's words.
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("something else");
+}
+
+[[noreturn]] void notOrdinary(const QString& path, mode_t mode) {
+    throw DbError(QStringLiteral("Cannot use \"%1\": it is %2, not an ordinary file.")
+                      .arg(path, kindOf(mode)));
 }
 
 } // namespace
@@ -46,7 +60,7 @@ std::optional<RegularFile> RegularFile::open(const QString& path, Mode mode) {
         failRead(path, err);
     }
     if (!S_ISREG(st.st_mode))
-        notOrdinary(path);
+        notOrdinary(path, st.st_mode);
 
     const int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = ::open(native.constData(), flags);
@@ -61,7 +75,7 @@ std::optional<RegularFile> RegularFile::open(const QString& path, Mode mode) {
     if (::fstat(fd, &st) != 0)
         failRead(path, errno);
     if (!S_ISREG(st.st_mode))
-        notOrdinary(path);
+        notOrdinary(path, st.st_mode);
     file.m_size = static_cast<qint64>(st.st_size);
     return file;
 }
@@ -86,18 +100,22 @@ RegularFile::~RegularFile() {
 }
 
 QByteArray RegularFile::readHead(qint64 max) const {
-    QByteArray out(static_cast<qsizetype>(std::max<qint64>(0, std::min(max, m_size))), '\0');
+    return readAt(0, std::min(max, m_size));
+}
+
+QByteArray RegularFile::readAt(qint64 offset, qint64 max) const {
+    QByteArray out(static_cast<qsizetype>(std::max<qint64>(0, max)), '\0');
     qsizetype done = 0;
     while (done < out.size()) {
         const ssize_t n = ::pread(m_fd, out.data() + done, static_cast<size_t>(out.size() - done),
-                                  static_cast<off_t>(done));
+                                  static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             failRead(m_path, errno);
         }
         if (n == 0)
-            break; // the file shrank since it was opened
+            break; // the end (a file may have shrunk since it was opened)
         done += n;
     }
     out.truncate(done);

@@ -17,7 +17,8 @@ public:
 
     // Nothing at `path` gives no file. Anything else that cannot be opened, or
     // is not an ordinary file (a link pointing nowhere included), throws
-    // DbError naming `path`.
+    // DbError naming `path` and saying what it is (a folder, a named pipe, a
+    // device).
     static std::optional<RegularFile> open(const QString& path, Mode mode);
 
     RegularFile(RegularFile&& other) noexcept;
@@ -31,6 +32,9 @@ public:
     qint64 size() const { return m_size; }
     // The first bytes of the file, at most `max` of them. Throws DbError.
     QByteArray readHead(qint64 max) const;
+    // At most `max` bytes from `offset` on, up to the end of the file as it is
+    // now (it may have grown); empty at the end. Throws DbError.
+    QByteArray readAt(qint64 offset, qint64 max) const;
     // Writes `bytes` over the start of the file (it grows when shorter, and is
     // never shortened) and syncs it to disk. Throws DbError.
     void writeHead(const QByteArray& bytes) const;

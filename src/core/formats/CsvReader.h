@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <functional>
 
 namespace tobrin::csv {
 
@@ -34,10 +37,47 @@ QString decode(const QByteArray& bytes);
 // again in another encoding.
 enum class NotText { None, Utf16, NulBytes, ControlCharacters };
 NotText whyNotText(const QByteArray& bytes);
+// What bytes that are not text hold, for a message: "NUL bytes" or "control
+// characters that text does not use".
+QString whatItHolds(NotText why);
+
+// whyNotText and the choice of decode() for a file read piece by piece:
+// add() each piece in order, then ask.
+class TextCheck {
+public:
+    void add(QByteArrayView piece);
+    NotText verdict() const;
+    bool isUtf8() const { return !m_badUtf8 && m_need == 0; }
+
+private:
+    QByteArray m_head; // the first two bytes, for a UTF-16 byte-order mark
+    bool m_nul = false;
+    bool m_control = false;
+    bool m_ctrlZLast = false; // the last byte so far was Ctrl-Z
+    bool m_badUtf8 = false;
+    int m_need = 0; // continuation bytes still due in a UTF-8 sequence
+    unsigned char m_low = 0x80, m_high = 0xBF;
+};
+
+// Decodes a file's pieces in order as decode() decodes the whole; `utf8` is
+// TextCheck::isUtf8() of the whole file. A character cut between two pieces
+// comes with the later one.
+class PieceDecoder {
+public:
+    explicit PieceDecoder(bool utf8);
+    QString operator()(QByteArrayView piece);
+
+private:
+    bool m_utf8;
+    QStringDecoder m_decoder;
+};
 
 class CsvReader {
 public:
     explicit CsvReader(QString text);
+    // Text given piece by piece: `more` returns the next piece, an empty text
+    // at the end. Only the piece being read is held.
+    explicit CsvReader(std::function<QString()> more);
 
     // True when no value is left.
     bool atEnd();
@@ -49,14 +89,17 @@ public:
     bool nextQuestion(QStringList& values);
     bool lastQuestionWasShort() const { return m_short; }
 
-    // How far the reading has got, in characters of the text, for progress.
-    qsizetype position() const { return m_pos; }
-    qsizetype size() const { return m_text.size(); }
+    // How far the reading has got, in characters of the text.
+    qint64 position() const { return m_passed + m_pos; }
 
 private:
+    // True when a character stands at m_pos, taking the next piece if needed.
+    bool more();
     void skipBlanks();
+    std::function<QString()> m_more;
     QString m_text;
     qsizetype m_pos = 0;
+    qint64 m_passed = 0; // characters of the pieces before m_text
     // A comma ended the last value, so another value follows even at the end.
     bool m_valueDue = false;
     bool m_short = false;

@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <cmath>
+#include <utility>
 
 namespace tobrin::interchange {
 
@@ -60,6 +62,12 @@ std::optional<Refusal> sizeRefusal(const QByteArray& bytes) {
 }
 
 QString decodeText(const QByteArray& bytes) {
+    // Text saved as UTF-16 is known by its byte-order mark, which is not kept.
+    for (const auto& [bom, encoding] :
+         {std::pair{QByteArrayView("\xFF\xFE"), QStringConverter::Utf16LE},
+          std::pair{QByteArrayView("\xFE\xFF"), QStringConverter::Utf16BE}})
+        if (bytes.startsWith(bom))
+            return QStringDecoder(encoding).decode(QByteArrayView(bytes).sliced(2));
     return csv::decode(bytes);
 }
 
@@ -638,6 +646,18 @@ QStringList partsNotWritten(Format format, const Item& item) {
 }
 
 ReadOutcome read(Format format, const QByteArray& bytes) {
+    // A picture or a program read as GIFT or Aiken would give questions of
+    // garbage; an XML parser refuses such bytes itself.
+    if (format == Format::Gift || format == Format::Aiken) {
+        const csv::NotText why = csv::whyNotText(bytes);
+        if (why == csv::NotText::NulBytes || why == csv::NotText::ControlCharacters) {
+            ReadOutcome o;
+            o.refusal = Refusal{0, QStringLiteral("It is not a text file (it holds %1, as "
+                                                  "pictures, documents and programs do).")
+                                       .arg(csv::whatItHolds(why))};
+            return o;
+        }
+    }
     switch (format) {
     case Format::Gift:
         return readGift(bytes);

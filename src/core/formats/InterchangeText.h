@@ -12,7 +12,8 @@ namespace tobrin::interchange::detail {
 // The refusal of an input larger than kMaxInputBytes; nothing for another.
 std::optional<Refusal> sizeRefusal(const QByteArray& bytes);
 
-// The decoded text of a text-format file (as the CSV reader decodes it).
+// The decoded text of a text-format file: UTF-16 (little or big endian) when
+// it starts with that byte-order mark, else as the CSV reader decodes it.
 QString decodeText(const QByteArray& bytes);
 
 // The accepted answers of a ReqComp that begins with "[": the text of each

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tobrin;
 using namespace tobrin::fileutil;
 
@@ -52,6 +54,11 @@ private slots:
     void dropsAValueTooLongForItsField();
     void importsTextOnly_data();
     void importsTextOnly();
+    void refusesAFileWithoutQuestions_data();
+    void refusesAFileWithoutQuestions();
+    void refusesWhatIsNotAFile_data();
+    void refusesWhatIsNotAFile();
+    void importsAFileTooLargeToHoldWhole();
 
 private:
     QString writeCsv(const test::AppFixture& f, const QByteArray& bytes) {
@@ -306,6 +313,87 @@ void TestCsvImport::importsTextOnly() {
                  .scalar(QStringLiteral("SELECT Question FROM Question WHERE DBQ = 1"))
                  .toString(),
              question);
+}
+
+void TestCsvImport::refusesAFileWithoutQuestions_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blank lines") << QByteArray("\r\n  \n\t\n\n");
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF\n");
+}
+
+void TestCsvImport::refusesAFileWithoutQuestions() {
+    QFETCH(QByteArray, bytes);
+    test::AppFixture f;
+    const QString csv = writeCsv(f, bytes);
+    try {
+        importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+        QFAIL("imported");
+    } catch (const Refused& e) {
+        QVERIFY2(e.message().contains(csv) && e.message().contains(QStringLiteral("no questions")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList());
+}
+
+void TestCsvImport::refusesWhatIsNotAFile_data() {
+    QTest::addColumn<QString>("kind"); // "folder", "fifo" or a device's path
+    QTest::addColumn<QString>("said");
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
+    QTest::newRow("named pipe") << "fifo"
+                                << "a named pipe";
+    QTest::newRow("device") << "/dev/null"
+                            << "a device";
+}
+
+// Refused by name and at once: a named pipe with no writer is never waited on.
+void TestCsvImport::refusesWhatIsNotAFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    test::AppFixture f;
+    QString input = kind;
+    if (kind == QLatin1String("folder")) {
+        input = f.dirs.file(QStringLiteral("questions.csv"));
+        QVERIFY(QDir().mkpath(input));
+    } else if (kind == QLatin1String("fifo")) {
+        input = f.dirs.file(QStringLiteral("pipe.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    }
+    try {
+        importCsv(f.dirs.paths, input, QStringLiteral("exam"));
+        QFAIL("imported");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(input) && e.message().contains(said),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(madeFiles(f.dirs.paths.dataDir), QStringList());
+}
+
+// A file whose values are too many to keep between counting and writing is
+// read again for the writing; its pieces cut through two-byte characters.
+void TestCsvImport::importsAFileTooLargeToHoldWhole() {
+    test::AppFixture f;
+    constexpr int n = 300;
+    auto text = [](int i) { return QString(29990, QChar(0xFC)) + QString::number(i); };
+    QByteArray bytes;
+    for (int i = 1; i <= n; ++i)
+        bytes += line({text(i), QStringLiteral("a%1").arg(i), "b", "", "", "", "b", "", "", "",
+                       "mc", "", "", "", ""});
+    QVERIFY(bytes.size() > 16 * 1024 * 1024);
+    const QString csv = writeCsv(f, bytes);
+    const ImportResult r = importCsv(f.dirs.paths, csv, QStringLiteral("exam"));
+    QCOMPARE(r.questions, n);
+    QCOMPARE(r.droppedValues, 0);
+    const Database db = questionbank::open(r.path);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Lastdbq FROM FileCtrl")).toInt(), n);
+    for (int i = 1; i <= n; ++i) {
+        const QString row = db.scalar(QStringLiteral("SELECT Question || '|' || A || '|' || "
+                                                     "Correct FROM Question WHERE DBQ = ?"),
+                                      {i})
+                                .toString();
+        QCOMPARE(row, text(i) + QStringLiteral("|a%1|B").arg(i));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCsvImport)

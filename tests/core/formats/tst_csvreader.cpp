@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace tobrin;
 
 class TestCsvReader : public QObject {
@@ -16,7 +18,36 @@ private slots:
     void boundsAnOverlongValue();
     void tellsTextFromOtherBytes_data();
     void tellsTextFromOtherBytes();
+    void readsValuesInPieces_data();
+    void readsValuesInPieces();
+    void dropsBlanksAtTheEndOfAnOverlongValue_data();
+    void dropsBlanksAtTheEndOfAnOverlongValue();
+    void decodesInPieces_data();
+    void decodesInPieces();
+    void checksTextInPieces_data();
+    void checksTextInPieces();
 };
+
+namespace {
+
+// The text given to a reader `size` characters at a time.
+std::function<QString()> inPieces(const QString& text, qsizetype size) {
+    auto at = std::make_shared<qsizetype>(0);
+    return [text, size, at] {
+        const QString piece = text.mid(*at, size);
+        *at += piece.size();
+        return piece;
+    };
+}
+
+QStringList allValues(csv::CsvReader& reader) {
+    QStringList read;
+    while (!reader.atEnd())
+        read << reader.nextValue();
+    return read;
+}
+
+} // namespace
 
 void TestCsvReader::readsValues_data() {
     QTest::addColumn<QString>("text");
@@ -126,6 +157,89 @@ void TestCsvReader::tellsTextFromOtherBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, verdict);
     QCOMPARE(int(csv::whyNotText(bytes)), verdict);
+}
+
+// A value, a quote pair or a CR LF cut between two pieces reads as in one text.
+void TestCsvReader::readsValuesInPieces_data() {
+    readsValues_data();
+}
+
+void TestCsvReader::readsValuesInPieces() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, values);
+    for (const qsizetype size : {1, 2, 3}) {
+        csv::CsvReader reader(inPieces(text, size));
+        QCOMPARE(allValues(reader), values);
+        QCOMPARE(reader.position(), text.size());
+    }
+}
+
+void TestCsvReader::dropsBlanksAtTheEndOfAnOverlongValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    const qsizetype max = csv::kMaxValueChars;
+    const QString full(max, u'x');
+    QTest::newRow("blanks after the limit")
+        << full + QString(10, u' ') + QStringLiteral(",b") << full;
+    QTest::newRow("blanks before and after the limit")
+        << QStringLiteral("abc") + QString(max, u' ') + QStringLiteral(",b")
+        << QStringLiteral("abc");
+    // Blanks before the limit are inside the value when text follows it.
+    QTest::newRow("text after the limit")
+        << QStringLiteral("a") + QString(max, u' ') + QStringLiteral("z,b")
+        << QStringLiteral("a") + QString(max - 1, u' ');
+}
+
+void TestCsvReader::dropsBlanksAtTheEndOfAnOverlongValue() {
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    csv::CsvReader whole(text);
+    QCOMPARE(allValues(whole), (QStringList{first, "b"}));
+    csv::CsvReader pieces(inPieces(text, 1000));
+    QCOMPARE(allValues(pieces), (QStringList{first, "b"}));
+}
+
+void TestCsvReader::decodesInPieces_data() {
+    decodesUtf8ElseWindows1252_data();
+    QTest::newRow("overlong UTF-8 form is Windows-1252")
+        << QByteArray("\xC0\xAF") << QString::fromUtf8("\u00C0\u00AF");
+    QTest::newRow("UTF-8 surrogate is Windows-1252")
+        << QByteArray("\xED\xA0\x80") << QString::fromUtf8("\u00ED\u00A0\u20AC");
+    QTest::newRow("UTF-8 cut at the end is Windows-1252")
+        << QByteArray("a\xC3") << QString::fromUtf8("a\u00C3");
+    QTest::newRow("four-byte UTF-8")
+        << QByteArray("\xF0\x9F\x98\x80!") << QString::fromUtf8("\U0001F600!");
+}
+
+// Characters of several bytes cut between pieces of one byte each.
+void TestCsvReader::decodesInPieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(csv::decode(bytes), text);
+    csv::TextCheck check;
+    for (const char b : bytes)
+        check.add(QByteArrayView(&b, 1));
+    csv::PieceDecoder decoder(check.isUtf8());
+    QString decoded;
+    for (const char b : bytes)
+        decoded += decoder(QByteArrayView(&b, 1));
+    QCOMPARE(decoded, text);
+}
+
+void TestCsvReader::checksTextInPieces_data() {
+    tellsTextFromOtherBytes_data();
+    QTest::newRow("Ctrl-Z then more text")
+        << QByteArray("q,a\x1A") + QByteArray("b\n") << int(csv::NotText::ControlCharacters);
+}
+
+// The same verdict when the bytes come one at a time.
+void TestCsvReader::checksTextInPieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, verdict);
+    csv::TextCheck check;
+    for (const char b : bytes)
+        check.add(QByteArrayView(&b, 1));
+    QCOMPARE(int(check.verdict()), verdict);
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)

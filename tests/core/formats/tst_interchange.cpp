@@ -1,6 +1,7 @@
 #include "formats/Interchange.h"
 #include "formats/InterchangeText.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 using namespace tobrin;
@@ -59,6 +60,10 @@ private slots:
     void skipsBrokenAiken();
     void saysWhatCannotBeWritten_data();
     void saysWhatCannotBeWritten();
+    void readsUtf16ByItsByteOrderMark_data();
+    void readsUtf16ByItsByteOrderMark();
+    void refusesWhatIsNotText_data();
+    void refusesWhatIsNotText();
 };
 
 void TestInterchange::formatsByNameAndKey_data() {
@@ -712,6 +717,71 @@ void TestInterchange::saysWhatCannotBeWritten() {
     item.correct = correct;
     item.question = question;
     QCOMPARE(cannotWrite(Format(format), item).isEmpty(), writable);
+}
+
+void TestInterchange::readsUtf16ByItsByteOrderMark_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    const QString gift = QString::fromUtf8("::T1:: Grüße €? {=ja ~nein}\n");
+    const QString aiken = QString::fromUtf8("Grüße €?\nA. ja\nB. nein\nANSWER: A\n");
+    const QString xml = QString::fromUtf8(
+        "<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"essay\"><questiontext "
+        "format=\"plain_text\"><text>Grüße €?</text></questiontext></question>\n</quiz>\n");
+    for (const char* order : {"LE", "BE"}) {
+        QTest::addRow("GIFT, %s", order) << int(Format::Gift) << gift;
+        QTest::addRow("Aiken, %s", order) << int(Format::Aiken) << aiken;
+        QTest::addRow("Moodle XML, %s", order) << int(Format::MoodleXml) << xml;
+    }
+}
+
+// Text saved as UTF-16 with its byte-order mark reads as the same text in UTF-8.
+void TestInterchange::readsUtf16ByItsByteOrderMark() {
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    const bool littleEndian = QByteArray(QTest::currentDataTag()).endsWith("LE");
+    QStringEncoder encoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::WriteBom);
+    const QByteArray utf16 = encoder.encode(text);
+    QCOMPARE(utf16.left(2), littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF"));
+
+    const ReadOutcome o = read(Format(format), utf16);
+    QVERIFY2(!o.refusal, qPrintable(o.refusal ? o.refusal->reason : QString()));
+    QCOMPARE(o.result.items.size(), 1);
+    const Item& item = o.result.items.first();
+    QCOMPARE(item.question, QString::fromUtf8("Grüße €?"));
+    const ReadOutcome utf8 = read(Format(format), text.toUtf8());
+    QCOMPARE(utf8.result.items.size(), 1);
+    QCOMPARE(item.answers, utf8.result.items.first().answers);
+    QCOMPARE(item.correct, utf8.result.items.first().correct);
+    QCOMPARE(item.line, utf8.result.items.first().line);
+}
+
+// Bytes that would otherwise read as one question each.
+void TestInterchange::refusesWhatIsNotText_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("GIFT, NUL bytes")
+        << int(Format::Gift) << QByteArray("Q\0\0? {=a ~b}\n", 14) << "NUL bytes";
+    QTest::newRow("GIFT, control characters")
+        << int(Format::Gift) << QByteArray("Q\x01\x02? {=a ~b}\n") << "control characters";
+    QTest::newRow("Aiken, NUL bytes")
+        << int(Format::Aiken) << QByteArray("Q\0?\nA. x\nB. y\nANSWER: A\n", 24) << "NUL bytes";
+    QTest::newRow("Aiken, control characters")
+        << int(Format::Aiken) << QByteArray("Q\x1B[1m?\nA. x\nB. y\nANSWER: A\n")
+        << "control characters";
+}
+
+void TestInterchange::refusesWhatIsNotText() {
+    QFETCH(int, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, holds);
+    const ReadOutcome o = read(Format(format), bytes);
+    QVERIFY(o.refusal);
+    QVERIFY2(o.refusal->reason.contains(QStringLiteral("not a text file")) &&
+                 o.refusal->reason.contains(holds),
+             qPrintable(o.refusal->reason));
+    QVERIFY(o.result.items.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInterchange)
