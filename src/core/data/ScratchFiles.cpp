@@ -72,6 +72,10 @@ bool isHeld(const QString& path) {
 
 } // namespace
 
+bool isLockedByAnyProcess(const QString& path) {
+    return isHeld(path);
+}
+
 void syncToDisk(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {

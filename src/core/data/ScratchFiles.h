@@ -50,6 +50,10 @@ private:
 // Returns the paths removed; failures to remove are ignored.
 QStringList removeAbandonedScratchFiles(const QString& folder);
 
+// True when some process, this one included, holds a lock on any byte of the
+// file at `path`, or when that cannot be found out. A link is not followed.
+bool isLockedByAnyProcess(const QString& path);
+
 // Flushes a file or a folder to the disk (best effort).
 void syncToDisk(const QString& path);
 

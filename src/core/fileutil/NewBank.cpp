@@ -8,11 +8,18 @@
 #include "data/Schema.h"
 #include "data/ScratchFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tobrin::fileutil {
 
@@ -59,6 +66,27 @@ int dropOverlong(QuestionRow& q) {
         }
     }
     return dropped;
+}
+
+// The record of an import's pictures: this first line, then whether the
+// import made the folder, then one picture's file name a line.
+const char kRecordName[] = ".tobrin-import-pictures";
+const QByteArray kRecordTitle = QByteArrayLiteral("Tobrin import pictures");
+const QByteArray kFolderMade = QByteArrayLiteral("folder made");
+const QByteArray kFolderFound = QByteArrayLiteral("folder found");
+
+QString recordPath(const QString& folder) {
+    return folder + u'/' + QLatin1String(kRecordName);
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool appendLine(int fd, const QByteArray& line) {
+    const QByteArray bytes = line + '\n';
+    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
 }
 
 } // namespace
@@ -163,6 +191,122 @@ int buildNewBank(const QString& templateShell, const QString& targetPath,
         beforePlace();
     scratch.putInPlace();
     return droppedValues;
+}
+
+QStringList removeUnfinishedImportPictures(const QString& folder) {
+    const QString record = recordPath(folder);
+    if (!isRegularFile(record) || isLockedByAnyProcess(record))
+        return {};
+    QFile file(record);
+    if (file.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    if (lines.size() < 2 || lines.at(0) != kRecordTitle ||
+        (lines.at(1) != kFolderMade && lines.at(1) != kFolderFound))
+        return {};
+    QStringList removed;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString name = QFile::decodeName(lines.at(i));
+        // Only plain names inside the folder, as the import wrote them.
+        if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+            continue;
+        const QString path = folder + u'/' + name;
+        if (isRegularFile(path) && QFile::remove(path))
+            removed << path;
+    }
+    if (QFile::remove(record))
+        removed << record;
+    if (lines.at(1) == kFolderMade && QDir().rmdir(folder))
+        removed << folder;
+    return removed;
+}
+
+ImportPictures::ImportPictures(QString folder) : m_folder(std::move(folder)) {}
+
+ImportPictures::~ImportPictures() {
+    if (m_kept)
+        return;
+    for (const QString& f : std::as_const(m_written))
+        QFile::remove(f);
+    if (m_recordFd >= 0) {
+        QFile::remove(recordPath(m_folder));
+        ::close(m_recordFd);
+    }
+    if (m_created)
+        QDir().rmdir(m_folder);
+}
+
+void ImportPictures::start() {
+    removeUnfinishedImportPictures(m_folder);
+    const QFileInfo info(m_folder);
+    if (info.exists() && !info.isDir())
+        throw DbError(QStringLiteral("Cannot write the pictures into \"%1\": it is not a folder.")
+                          .arg(m_folder));
+    if (!info.exists()) {
+        if (!QDir().mkdir(m_folder))
+            throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(m_folder));
+        m_created = true;
+    }
+    const QString record = recordPath(m_folder);
+    const int fd = ::open(QFile::encodeName(record).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            throw DbError(QStringLiteral("Cannot write the pictures into \"%1\": another import "
+                                         "is writing pictures there. Try again when it has "
+                                         "finished.")
+                              .arg(m_folder));
+        throw DbError(QStringLiteral("Cannot write the pictures into \"%1\": %2")
+                          .arg(m_folder, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    m_recordFd = fd;
+    // Held while the import runs, so that another import leaves the pictures alone.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(fd, F_OFD_SETLK, &lock);
+    if (!appendLine(fd, kRecordTitle) || !appendLine(fd, m_created ? kFolderMade : kFolderFound))
+        throw DbError(QStringLiteral("Cannot write the pictures into \"%1\": %2")
+                          .arg(m_folder, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+QString ImportPictures::write(const QString& name, const QByteArray& bytes) {
+    if (m_recordFd < 0)
+        start();
+    const QFileInfo parts(name);
+    const QString stem = parts.completeBaseName().isEmpty() ? name : parts.completeBaseName();
+    const QString suffix = parts.suffix().isEmpty() || parts.completeBaseName().isEmpty()
+                               ? QString()
+                               : u'.' + parts.suffix();
+    for (int n = 1;; ++n) {
+        const QString path =
+            m_folder + u'/' +
+            (n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                continue;
+            throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        }
+        m_written << path;
+        if (!appendLine(m_recordFd, QFile::encodeName(QFileInfo(path).fileName())))
+            throw DbError(QStringLiteral("Cannot write \"%1\": %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return QFileInfo(path).absoluteFilePath();
+    }
+}
+
+void ImportPictures::keep() {
+    m_kept = true;
+    if (m_recordFd >= 0) {
+        QFile::remove(recordPath(m_folder));
+        ::close(m_recordFd);
+        m_recordFd = -1;
+    }
 }
 
 } // namespace tobrin::fileutil

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -45,5 +46,46 @@ void refuseExistingTarget(const QString& targetPath);
 int buildNewBank(const QString& templateShell, const QString& targetPath,
                  const NewBankContent& content, const Progress& progress, const QDateTime& now,
                  const std::function<void()>& beforePlace = {});
+
+// The pictures an import writes into the folder beside its new bank, removed
+// again unless the import completes. While the import runs, the folder holds a
+// hidden record, locked, of every picture written so far and of whether the
+// import made the folder; it goes when the import completes or fails. An
+// import killed on the way leaves the record behind, and the next import
+// into the same folder first removes exactly what it names, so that its
+// pictures are not kept beside new copies named "pic (2).png".
+class ImportPictures {
+public:
+    explicit ImportPictures(QString folder);
+    // Removes the pictures written, the record and a folder it made, unless kept.
+    ~ImportPictures();
+    ImportPictures(const ImportPictures&) = delete;
+    ImportPictures& operator=(const ImportPictures&) = delete;
+
+    // Writes the bytes under `name` (a plain file name), or "STEM (2).EXT" and
+    // so on when that is taken; returns the absolute path. The first write
+    // clears what a killed import left and makes the folder if need be.
+    // Throws DbError.
+    QString write(const QString& name, const QByteArray& bytes);
+    // The import completed: the pictures stay and the record goes.
+    void keep();
+    int count() const { return int(m_written.size()); }
+    const QString& folder() const { return m_folder; }
+
+private:
+    void start();
+
+    QString m_folder;
+    QStringList m_written;
+    int m_recordFd = -1;
+    bool m_created = false;
+    bool m_kept = false;
+};
+
+// Removes from `folder` what an import killed while writing pictures there left
+// behind: the pictures its record names, the record, and the folder when that
+// import made it and nothing else is in it. A record that a running import
+// holds, or that is not such a record, is left alone. Returns the paths removed.
+QStringList removeUnfinishedImportPictures(const QString& folder);
 
 } // namespace tobrin::fileutil

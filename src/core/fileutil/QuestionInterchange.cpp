@@ -70,72 +70,6 @@ QString safePictureName(const QString& name) {
     return base.isEmpty() ? QStringLiteral("picture") : base;
 }
 
-// Pictures written for an import, removed again unless the import completes.
-class PictureFiles {
-public:
-    explicit PictureFiles(QString folder) : m_folder(std::move(folder)) {}
-    ~PictureFiles() {
-        if (m_kept)
-            return;
-        for (const QString& f : m_written)
-            QFile::remove(f);
-        if (m_created)
-            QDir().rmdir(m_folder);
-    }
-    PictureFiles(const PictureFiles&) = delete;
-    PictureFiles& operator=(const PictureFiles&) = delete;
-
-    // Writes the bytes under a new name in the folder; returns the path.
-    QString write(const QString& name, const QByteArray& bytes) {
-        if (!m_ready) {
-            const QFileInfo info(m_folder);
-            if (info.exists() && !info.isDir())
-                throw DbError(QStringLiteral("Cannot write the pictures into \"%1\": it is not "
-                                             "a folder.")
-                                  .arg(m_folder));
-            if (!info.exists()) {
-                if (!QDir().mkdir(m_folder))
-                    throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(m_folder));
-                m_created = true;
-            }
-            m_ready = true;
-        }
-        const QString safe = safePictureName(name);
-        const QFileInfo parts(safe);
-        const QString stem = parts.completeBaseName().isEmpty() ? safe : parts.completeBaseName();
-        const QString suffix = parts.suffix().isEmpty() || parts.completeBaseName().isEmpty()
-                                   ? QString()
-                                   : u'.' + parts.suffix();
-        for (int n = 1;; ++n) {
-            const QString path =
-                m_folder + u'/' +
-                (n == 1 ? safe : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                    continue;
-                throw DbError(
-                    QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-            }
-            m_written << path;
-            if (file.write(bytes) != bytes.size() || !file.flush())
-                throw DbError(
-                    QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-            return QFileInfo(path).absoluteFilePath();
-        }
-    }
-    void keep() { m_kept = true; }
-    int count() const { return int(m_written.size()); }
-    const QString& folder() const { return m_folder; }
-
-private:
-    QString m_folder;
-    QStringList m_written;
-    bool m_ready = false;
-    bool m_created = false;
-    bool m_kept = false;
-};
-
 QuestionImportSummary importCsvSummary(const QString& file, const QString& templateShell,
                                        const QString& targetPath, const Progress& progress,
                                        const QDateTime& now) {
@@ -234,12 +168,12 @@ QuestionImportSummary importQuestions(const QString& file, Format format,
     if (questions.isEmpty())
         return summary;
 
-    PictureFiles pictures(pictureFolderFor(targetPath));
+    ImportPictures pictures(pictureFolderFor(targetPath));
     QStringList picNames(questions.size());
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const Item& item = *questions.at(i);
         if (!item.picture.isEmpty())
-            picNames[i] = pictures.write(item.picName, item.picture);
+            picNames[i] = pictures.write(safePictureName(item.picName), item.picture);
     }
 
     NewBankContent content;
