@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tobrin {
@@ -26,6 +27,12 @@ constexpr off_t kGuardByte = 0x40001000;
 // A scratch file younger than this may have just been made by a builder that
 // has not locked it yet.
 constexpr qint64 kMinimumAgeSeconds = 60;
+
+// Set on a scratch file when it is made, so that the sweep knows it for ours
+// even before the engine has written the database header with the program's
+// id (a compaction writes the first page last). Not every filesystem keeps
+// such attributes; there the header alone tells.
+constexpr char kScratchAttribute[] = "user.org.tobrin.scratch";
 
 const char* const kSidecars[] = {"-journal", "-wal", "-shm"};
 
@@ -51,6 +58,15 @@ bool isOldRegularFile(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return QDateTime::currentSecsSinceEpoch() - st.st_mtime >= kMinimumAgeSeconds;
+}
+
+// True when the file carries the program's mark: the application id in its
+// header, or the attribute of a scratch file. A link is not followed.
+bool isOurs(const QString& path) {
+    char value[2] = {};
+    const ssize_t size =
+        ::lgetxattr(QFile::encodeName(path).constData(), kScratchAttribute, value, sizeof value);
+    return (size == 1 && value[0] == '1') || carriesApplicationId(path);
 }
 
 // True when some process, this one included, holds a lock on any byte of the
@@ -94,6 +110,7 @@ ScratchFile::ScratchFile(const QString& target, Kind kind) : m_target(target) {
         const int error = errno;
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, systemText(error)));
     }
+    ::fsetxattr(m_fd, kScratchAttribute, "1", 1, 0);
     // An open-file-description lock stays while the engine opens and closes the
     // same file. Where the filesystem has none, the minimum age still protects
     // the file while it is being written.
@@ -125,6 +142,7 @@ void ScratchFile::putInPlace() {
     syncInBackground();
     if (const int error = m_sync.get())
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
+    ::fremovexattr(m_fd, kScratchAttribute); // the finished file carries the id alone
     // The system's rename, never over an existing file and never by copying.
     if (const int error = renameToNew(m_path, m_target))
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
@@ -149,9 +167,9 @@ QStringList removeAbandonedScratchFiles(const QString& folder) {
         if (!m.hasMatch() || !m.captured(3).isEmpty())
             continue;
         const QString path = dir.filePath(name);
-        // Another program may use names of the same shape: only a file whose
-        // header carries our mark is ours to remove.
-        if (!isOldRegularFile(path) || isHeld(path) || !carriesApplicationId(path))
+        // Another program may use names of the same shape: only a file that
+        // carries our mark is ours to remove.
+        if (!isOldRegularFile(path) || isHeld(path) || !isOurs(path))
             continue;
         for (const char* suffix : kSidecars) {
             const QString sidecar = path + QLatin1String(suffix);

@@ -12,6 +12,8 @@ namespace tobrin {
 // compaction, ".NAME.new-XXXXXXXX" for a file made from a schema (X: eight
 // lower-case hexadecimal digits). While it is being built the process holds a
 // lock on it, so that a sweep by another program or station leaves it alone.
+// It is marked as the program's from the start with an extended attribute
+// (where the filesystem keeps them), taken off when it is put in place.
 class ScratchFile {
 public:
     enum class Kind { Compaction, NewFile };
@@ -42,7 +44,8 @@ private:
 
 // Removes from `folder` what an interrupted compaction or file creation of this
 // program left behind: files whose names match the scratch pattern exactly and
-// whose header carries the program's application id (Schema.h), with their
+// that carry the program's mark (the application id of Schema.h in the header,
+// or the attribute a ScratchFile is made with), with their
 // "-journal", "-wal" and "-shm" files. A scratch file is removed only when it is
 // a regular file, is older than a minute and no process holds a lock on it; a
 // journal goes only together with its own scratch file. Nothing else is ever

@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tobrin;
@@ -27,7 +29,13 @@ namespace {
 // "TBRN" in ASCII read as one big-endian number: 0x54 0x42 0x52 0x4E.
 constexpr qint64 kOurId = 84LL * 16777216 + 66 * 65536 + 82 * 256 + 78; // 1413632590
 
-enum class Content { Text, PlainDatabase, MarkedDatabase, LinkToMarkedDatabase };
+enum class Content {
+    Text,
+    PlainDatabase,
+    MarkedDatabase,
+    LinkToMarkedDatabase,
+    KilledScratchFile, // as a process killed right after making its scratch file leaves it
+};
 
 // Bytes 68..71 of a file: where an SQLite header keeps the application id.
 QByteArray idBytes(const QString& path) {
@@ -48,6 +56,37 @@ void makeDatabase(const QString& path, qint64 applicationId) {
         QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)));
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// A scratch file for `target`, left by a process that ended before writing
+// anything into it and without any clean-up. Returns its path.
+QString killedScratchFile(const QString& target) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        new ScratchFile(target, ScratchFile::Kind::Compaction); // never destroyed
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    const QFileInfo info(target);
+    const QStringList made = info.dir().entryList(
+        {u'.' + info.fileName() + QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
+    return made.size() == 1 ? info.dir().filePath(made.first()) : QString();
+}
+
+bool keepsUserAttributes(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/attribute probe"));
+    QFile(QFile::decodeName(probe)).open(QIODevice::WriteOnly);
+    const bool kept = ::setxattr(probe.constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(QFile::decodeName(probe));
+    return kept;
+}
+
+// True when the file carries no extended attribute of a user's.
+bool hasNoUserAttributes(const QString& path) {
+    char names[256] = {};
+    return ::listxattr(QFile::encodeName(path).constData(), names, sizeof names) == 0;
 }
 
 void setAge(const QString& path, qint64 seconds) {
@@ -101,6 +140,12 @@ private slots:
         QTest::newRow("a link to one of ours")
             << QStringLiteral(".link.tbd.part-33333333") << Content::LinkToMarkedDatabase << old
             << false << QStringList() << false;
+        QTest::newRow("our compaction copy, killed before the engine wrote it")
+            << QStringLiteral(".bank.tbd.part-44444444") << Content::KilledScratchFile << old
+            << false << QStringList{QStringLiteral("-journal")} << true;
+        QTest::newRow("our compaction copy, killed, just made")
+            << QStringLiteral(".bank.tbd.part-55555555") << Content::KilledScratchFile << qint64(0)
+            << false << QStringList() << false;
         QTest::newRow("a journal without its file")
             << QStringLiteral(".gone.tbd.part-00000001-wal") << Content::Text << old << false
             << QStringList() << false;
@@ -130,6 +175,15 @@ private slots:
         case Content::MarkedDatabase:
             makeDatabase(path, kOurId);
             break;
+        case Content::KilledScratchFile: {
+            if (!keepsUserAttributes(dir.path()))
+                QSKIP("This filesystem keeps no extended attributes: only the header can tell.");
+            const QString made = killedScratchFile(dir.filePath(QStringLiteral("bank.tbd")));
+            QVERIFY(!made.isEmpty());
+            QCOMPARE(QFileInfo(made).size(), 0);
+            QVERIFY(QFile::rename(made, path));
+            break;
+        }
         case Content::LinkToMarkedDatabase: {
             const QString target = dir.filePath(QStringLiteral("kept.tbd"));
             makeDatabase(target, kOurId);
@@ -189,6 +243,7 @@ private slots:
         questionbank::createFromShell(dirs.paths.templateShell(), bank);
         QCOMPARE(idBytes(bank), mark);
         QVERIFY(carriesApplicationId(bank));
+        QVERIFY(hasNoUserAttributes(bank)); // what marked it as a scratch file is gone
 
         // A bank made before files were marked still opens, and its next
         // compaction carries the mark; the old file itself is not touched.
