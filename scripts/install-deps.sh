@@ -10,7 +10,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     libhunspell-dev hunspell-en-us libexpat1-dev
     qt6-charts-dev libqt6opengl6-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream libglib2.0-bin shared-mime-info
 )
 
 missing=()
