@@ -37,6 +37,8 @@ void TextCheck::add(QByteArrayView piece) {
         m_head += piece.first(std::min<qsizetype>(2 - m_head.size(), piece.size()));
     for (const char ch : piece) {
         const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x80 && m_need == 0 && !m_ctrlZLast)
+            continue; // printable ASCII, the most of any file
         // Ctrl-Z is allowed as the very last byte only.
         if (m_ctrlZLast)
             m_control = true;
@@ -99,7 +101,7 @@ CsvReader::CsvReader(QString text) : m_text(std::move(text)) {}
 
 CsvReader::CsvReader(std::function<QString()> more) : m_more(std::move(more)) {}
 
-bool CsvReader::more() {
+bool CsvReader::takeNextPiece() {
     while (m_pos >= m_text.size()) {
         if (!m_more)
             return false;
@@ -116,17 +118,27 @@ bool CsvReader::more() {
 }
 
 void CsvReader::skipBlanks() {
-    while (more() && isBlank(m_text.at(m_pos)))
-        ++m_pos;
+    while (more()) {
+        const qsizetype n = m_text.size();
+        while (m_pos < n && isBlank(m_text.at(m_pos)))
+            ++m_pos;
+        if (m_pos < n)
+            return;
+    }
 }
 
 bool CsvReader::atEnd() {
     if (m_valueDue)
         return false;
     // A value starts at the beginning of a line: empty lines before it are skipped.
-    while (more() && (isBlank(m_text.at(m_pos)) || isLineEnd(m_text.at(m_pos))))
-        ++m_pos;
-    return !more();
+    while (more()) {
+        const qsizetype n = m_text.size();
+        while (m_pos < n && (isBlank(m_text.at(m_pos)) || isLineEnd(m_text.at(m_pos))))
+            ++m_pos;
+        if (m_pos < n)
+            return false;
+    }
+    return true;
 }
 
 QString CsvReader::nextValue() {

@@ -94,7 +94,8 @@ public:
 
 private:
     // True when a character stands at m_pos, taking the next piece if needed.
-    bool more();
+    bool more() { return m_pos < m_text.size() || takeNextPiece(); }
+    bool takeNextPiece();
     void skipBlanks();
     std::function<QString()> m_more;
     QString m_text;
