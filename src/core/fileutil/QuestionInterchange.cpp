@@ -7,6 +7,7 @@
 #include "exams/TestCatalogue.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/NewBank.h"
+#include "fileutil/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,15 +31,13 @@ QVariant textOrNull(const QString& s) {
 }
 
 QByteArray readInput(const QString& path) {
-    QFile input(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || !input.open(QIODevice::ReadOnly))
-        throw DbError(
-            QStringLiteral("Cannot read \"%1\": %2")
-                .arg(path, input.exists() ? input.errorString() : QStringLiteral("No such file")));
-    if (info.size() > interchange::kMaxInputBytes)
+    // A folder, named pipe or device is refused by name before anything waits on it.
+    const std::optional<RegularFile> input = RegularFile::open(path, RegularFile::Mode::Read);
+    if (!input)
+        throw DbError(QStringLiteral("Cannot read \"%1\": No such file").arg(path));
+    if (input->size() > interchange::kMaxInputBytes)
         throw Refused(QStringLiteral("\"%1\" is too large to import.").arg(path));
-    QByteArray bytes = input.read(interchange::kMaxInputBytes + 1);
+    QByteArray bytes = input->readHead(interchange::kMaxInputBytes + 1);
     if (bytes.size() > interchange::kMaxInputBytes)
         throw Refused(QStringLiteral("\"%1\" is too large to import.").arg(path));
     return bytes;

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tobrin;
 using namespace tobrin::fileutil;
 using interchange::Format;
@@ -173,6 +175,8 @@ private slots:
     void cancelledImportLeavesNothing();
     void importsNothingWhenEverythingIsSkipped();
     void refusesMoreQuestionsThanABankTakes();
+    void refusesWhatIsNotAFile_data();
+    void refusesWhatIsNotAFile();
 };
 
 void TestQuestionInterchange::roundTrips_data() {
@@ -460,6 +464,38 @@ void TestQuestionInterchange::refusesMoreQuestionsThanABankTakes() {
     QVERIFY_THROWS_EXCEPTION(
         Refused, importQuestions(f.dirs.paths, in, QStringLiteral("over"), Format::Gift));
     QVERIFY(!QFileInfo::exists(f.dirs.paths.dataDir + QStringLiteral("/over.tbd")));
+}
+
+void TestQuestionInterchange::refusesWhatIsNotAFile_data() {
+    QTest::addColumn<QString>("kind"); // "folder", "fifo" or "device"
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("folder as GIFT") << "folder" << int(Format::Gift) << "a folder";
+    QTest::newRow("named pipe as Moodle XML")
+        << "fifo" << int(Format::MoodleXml) << "a named pipe (FIFO)";
+    QTest::newRow("device as Aiken") << "device" << int(Format::Aiken) << "a device";
+}
+
+void TestQuestionInterchange::refusesWhatIsNotAFile() {
+    QFETCH(QString, kind);
+    QFETCH(int, format);
+    QFETCH(QString, said);
+    test::AppFixture f;
+    QString in = f.dirs.file(QStringLiteral("input"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(in));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(in).constData(), 0600), 0);
+    else
+        in = QStringLiteral("/dev/null");
+    // A named pipe with no writer would block a reader that opened it.
+    try {
+        importQuestions(f.dirs.paths, in, QStringLiteral("made"), Format(format));
+        QFAIL("the input was taken");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(in) && e.message().contains(said), qPrintable(e.message()));
+    }
+    QVERIFY(!QFileInfo::exists(f.dirs.paths.dataDir + QStringLiteral("/made.tbd")));
 }
 
 QTEST_GUILESS_MAIN(TestQuestionInterchange)
