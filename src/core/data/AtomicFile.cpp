@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tobrin {
@@ -18,13 +19,22 @@ namespace {
 
 FileCalls* g_installed = nullptr;
 
-// Where writing to `path` lands: links followed to the end, even to a file
-// that does not exist yet.
-QString finalTarget(const QString& path) {
-    QFileInfo info(QFileInfo(path).absoluteFilePath());
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
+// What stands at `path` now, links not followed: nothing, a link (replaced
+// itself, so that nothing is written where it leads), or an ordinary file
+// that is no database. Anything else is refused with a message naming `path`.
+void checkReplaceable(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+        return;
+    if (!S_ISREG(st.st_mode))
+        throw DbError(
+            QStringLiteral("Could not write \"%1\": it is not an ordinary file.").arg(path));
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) &&
+        existing.read(16) == QByteArray("SQLite format 3\0", 16))
+        throw DbError(
+            QStringLiteral("\"%1\" is a database: an export or text file never replaces it.")
+                .arg(path));
 }
 
 } // namespace
@@ -119,7 +129,9 @@ int syncFolderOf(const QString& path) {
     return error;
 }
 
-AtomicFile::AtomicFile(const QString& path) : m_shown(path), m_target(finalTarget(path)) {
+AtomicFile::AtomicFile(const QString& path)
+    : m_shown(path), m_target(QFileInfo(path).absoluteFilePath()) {
+    checkReplaceable(m_target);
     const QFileInfo info(m_target);
     const QString stem =
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-");

@@ -186,8 +186,7 @@ private slots:
             // The bank changes after its last backup.
             Database db = questionbank::open(f.bank);
             db.exec(QStringLiteral("UPDATE Question SET Question = 'Changed?' WHERE DBQ = 1"));
-        }
-        else if (job != Job::BackupNew)
+        } else if (job != Job::BackupNew)
             put(target, kOld);
         const QByteArray old = read(target);
         const QStringList before = f.outEntries();
@@ -210,29 +209,63 @@ private slots:
             QVERIFY(read(target) != old);
     }
 
-    // The file is written whole where a link leads, the link stays, and the
-    // new file's mode comes from the umask.
-    void replacesThroughLink() {
-        Fixture f;
-        const QString real = f.out + QStringLiteral("/real.txt");
-        const QString link = f.out + QStringLiteral("/link.txt");
-        put(real, kOld);
-        QVERIFY(QFile::link(real, link));
-        const mode_t mask = ::umask(027);
-        try {
-            writeFileAtomically(link, "new\n");
-        } catch (...) {
-            ::umask(mask);
-            throw;
+    // An output named by a link replaces the link itself: what the link leads
+    // to (the results database, or a name in another folder) is never written.
+    // A database named directly is refused. The new file's mode follows the umask.
+    void linksAndDatabasesAreNeverWrittenThrough_data() {
+        QTest::addColumn<Job>("job");
+        QTest::addColumn<QString>("kind"); // "link to results", "dangling link", "results"
+        const struct {
+            const char* label;
+            Job job;
+        } jobs[] = {{"GIFT", Job::Gift},           {"Moodle XML", Job::MoodleXml},
+                    {"Aiken", Job::Aiken},         {"student export", Job::StudentCsv},
+                    {"test export", Job::TestTab}, {"test text file", Job::TestText}};
+        for (const auto& j : jobs) {
+            for (const char* kind : {"link to results", "dangling link", "results"})
+                QTest::addRow("%s, %s", j.label, kind) << j.job << QString::fromLatin1(kind);
         }
-        ::umask(mask);
-        QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(read(real), QByteArray("new\n"));
-        QCOMPARE(int(QFile::permissions(real) & 0x7777),
-                 int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                     QFileDevice::WriteUser | QFileDevice::ReadGroup));
-        QCOMPARE(f.outEntries(),
-                 (QStringList{QStringLiteral("link.txt"), QStringLiteral("real.txt")}));
+    }
+    void linksAndDatabasesAreNeverWrittenThrough() {
+        QFETCH(Job, job);
+        QFETCH(QString, kind);
+        Fixture f;
+        const QByteArray resultsBefore = read(f.results);
+        const QString elsewhere = f.app.dirs.file(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString link = f.out + QStringLiteral("/out.txt");
+
+        if (kind == QLatin1String("results")) {
+            try {
+                f.run(job, f.results);
+                QFAIL("the results database was replaced");
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().contains(f.results) && e.message().contains(u"database"),
+                         qPrintable(e.message()));
+            }
+        } else {
+            QVERIFY(QFile::link(kind == QLatin1String("dangling link")
+                                    ? elsewhere + QStringLiteral("/new.txt")
+                                    : f.results,
+                                link));
+            const mode_t mask = ::umask(027);
+            try {
+                f.run(job, link);
+            } catch (...) {
+                ::umask(mask);
+                throw;
+            }
+            ::umask(mask);
+            const QFileInfo written(link);
+            QVERIFY(!written.isSymLink() && written.isFile());
+            QVERIFY(read(link).size() > 0);
+            QCOMPARE(int(QFile::permissions(link) & 0x7777),
+                     int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                         QFileDevice::WriteUser | QFileDevice::ReadGroup));
+            QCOMPARE(f.outEntries(), QStringList{QStringLiteral("out.txt")});
+        }
+        QCOMPARE(read(f.results), resultsBefore);
+        QVERIFY(QDir(elsewhere).isEmpty());
     }
 
     // A real limit on the size of files (the disk full from the program's
