@@ -115,6 +115,12 @@ bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& ta
 
 CompactResult compactInPlace(const QString& path, const RenameStep& rename) {
     const QFileInfo info(path);
+    // The copy would take the link's name and leave the file it leads to as it
+    // was, opened meanwhile as a single-file database.
+    if (info.isSymLink())
+        throw DbError(QStringLiteral("Cannot compact \"%1\": it is a link. Compact the file it "
+                                     "leads to instead: \"%2\".")
+                          .arg(path, info.symLinkTarget()));
     if (!info.exists())
         throw DbError(QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path));
     const QString file = info.absoluteFilePath();

@@ -88,6 +88,7 @@ private slots:
     void refusesAFileAnotherProcessHasOpen_data();
     void refusesAFileAnotherProcessHasOpen();
     void damagedCopyIsNeverPutInPlace();
+    void compactionRefusesALink();
 };
 
 void TestBackup::backsUp_data() {
@@ -268,8 +269,11 @@ void TestBackup::refusesAFileThisProgramHasOpen() {
     const QByteArray before = bytes(bank);
 
     const QString message = refusal(job, named, source);
-    QVERIFY2(message.contains(named) && message.contains(QLatin1String("open in Tobrin")),
-             qPrintable(message));
+    // A link is never compacted at all, open or not.
+    const QLatin1String reason(job == QLatin1String("compact") && spelling == QLatin1String("link")
+                                   ? "it is a link"
+                                   : "open in Tobrin");
+    QVERIFY2(message.contains(named) && message.contains(reason), qPrintable(message));
     QCOMPARE(bytes(bank), before);
 
     // The editor goes on saving into the file.
@@ -347,6 +351,24 @@ void TestBackup::damagedCopyIsNeverPutInPlace() {
     QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(filesIn(f.dirs.root.path()), files);
     QCOMPARE(bytes(source), sourceBefore);
+}
+
+// Compacting through a link would put a detached copy in the link's place and
+// leave the file it leads to as it was: it is refused, and both stay.
+void TestBackup::compactionRefusesALink() {
+    test::AppFixture f;
+    const QString bank = f.newBank(QStringLiteral("real.tbd"));
+    const QString link = f.dirs.file(QStringLiteral("link.tbd"));
+    QVERIFY(QFile::link(bank, link));
+    const QByteArray before = bytes(bank);
+    try {
+        fileutil::compactInPlace(link);
+        QFAIL("a link was compacted");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(link) && e.message().contains(bank), qPrintable(e.message()));
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(bytes(bank), before);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
