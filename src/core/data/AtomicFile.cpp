@@ -30,10 +30,18 @@ void checkReplaceable(const QString& path) {
         throw DbError(
             QStringLiteral("Could not write \"%1\": it is not an ordinary file.").arg(path));
     QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) &&
-        existing.read(16) == QByteArray("SQLite format 3\0", 16))
+    if (!existing.open(QIODevice::ReadOnly))
+        return; // the rename says why, if it fails
+    const QByteArray head = existing.read(64 * 1024);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
         throw DbError(
             QStringLiteral("\"%1\" is a database: an export or text file never replaces it.")
+                .arg(path));
+    // Preferences, pictures, documents: every text this program writes is
+    // free of NUL bytes, so a file holding one is none of its outputs.
+    if (head.contains('\0'))
+        throw DbError(
+            QStringLiteral("\"%1\" is not a text file: an export or text file never replaces it.")
                 .arg(path));
 }
 

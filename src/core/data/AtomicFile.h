@@ -52,8 +52,9 @@ int syncFolderOf(const QString& path);
 // target's folder (made without following links, O_EXCL, mode from the
 // umask); every write is checked, and commit() syncs the data, renames the
 // temporary file over the target and syncs the folder. A target that is a
-// link is replaced itself: nothing is written where it leads. A database, or
-// anything that is not an ordinary file, is never replaced. Any failure removes the temporary
+// link is replaced itself: nothing is written where it leads. A database, a
+// file holding NUL bytes (no text), or anything that is not an ordinary file
+// is never replaced. Any failure removes the temporary
 // file, leaves the target as it was and throws DbError naming the file as it
 // was given with the system's reason: `Could not write "out.gift": No space
 // left on device`. Dropped without commit(), it removes the temporary file.

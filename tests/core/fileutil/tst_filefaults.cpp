@@ -214,7 +214,8 @@ private slots:
     // A database named directly is refused. The new file's mode follows the umask.
     void linksAndDatabasesAreNeverWrittenThrough_data() {
         QTest::addColumn<Job>("job");
-        QTest::addColumn<QString>("kind"); // "link to results", "dangling link", "results"
+        QTest::addColumn<QString>("kind"); // "link to results", "dangling link", "results",
+                                           // "binary file"
         const struct {
             const char* label;
             Job job;
@@ -222,7 +223,7 @@ private slots:
                     {"Aiken", Job::Aiken},         {"student export", Job::StudentCsv},
                     {"test export", Job::TestTab}, {"test text file", Job::TestText}};
         for (const auto& j : jobs) {
-            for (const char* kind : {"link to results", "dangling link", "results"})
+            for (const char* kind : {"link to results", "dangling link", "results", "binary file"})
                 QTest::addRow("%s, %s", j.label, kind) << j.job << QString::fromLatin1(kind);
         }
     }
@@ -243,6 +244,20 @@ private slots:
                 QVERIFY2(e.message().contains(f.results) && e.message().contains(u"database"),
                          qPrintable(e.message()));
             }
+        } else if (kind == QLatin1String("binary file")) {
+            // Like the packed preferences record: bytes that are no text.
+            const QString prefs = f.out + QStringLiteral("/tbopt.dat");
+            const QByteArray packed("\x05\x00Arial\x0c\x00", 10);
+            put(prefs, packed);
+            try {
+                f.run(job, prefs);
+                QFAIL("a file that is no text was replaced");
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().contains(prefs) && e.message().contains(u"not a text file"),
+                         qPrintable(e.message()));
+            }
+            QCOMPARE(read(prefs), packed);
+            QCOMPARE(f.outEntries(), QStringList{QStringLiteral("tbopt.dat")});
         } else {
             QVERIFY(QFile::link(kind == QLatin1String("dangling link")
                                     ? elsewhere + QStringLiteral("/new.txt")
