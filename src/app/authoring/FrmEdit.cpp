@@ -854,11 +854,16 @@ void FrmEdit::deleteCommand() {
 // ----------------------------------------------------------------------------------
 
 template <typename Window, typename Signal>
-void FrmEdit::openModal(Window* window, Signal changed) {
+void FrmEdit::openModal(Window* window, Signal changed, bool modal) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, changed, this, &FrmEdit::showRecord);
     track(window);
-    window->open();
+    if (modal) {
+        window->open();
+    } else {
+        window->setWindowModality(Qt::NonModal);
+        window->show();
+    }
 }
 
 void FrmEdit::notesCommand() {
@@ -888,10 +893,14 @@ void FrmEdit::pictureCommand() {
 }
 
 void FrmEdit::testsCommand() {
+    showTestManagement(true);
+}
+
+void FrmEdit::showTestManagement(bool modal) {
     if (!saveRecord())
         return;
     // Afterwards the editor shows its question again, with its tests read anew.
-    openModal(new FrmTestMgt(m_state, m_ui, m_main, this), &QDialog::finished);
+    openModal(new FrmTestMgt(m_state, m_ui, m_main, this), &QDialog::finished, modal);
 }
 
 void FrmEdit::tableCommand() {

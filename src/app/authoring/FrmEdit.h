@@ -89,6 +89,9 @@ public:
     // Saves the edits pending on the current question. A failure is handled as
     // saveFailed() says and false returned unless the edits got saved after all.
     bool saveRecord();
+    // The test management window, modal over the editor ("&5 Tests") or
+    // modeless beside another window (the print-test window).
+    void showTestManagement(bool modal);
     // The editor's part of applying an order (Mditb::applyOrder): the set takes
     // the program state's test limit and sort clause, is read again and shows
     // its first question. Pending edits are saved first; a question deleted or
@@ -229,7 +232,8 @@ private:
     void track(QWidget* window);
     // Opens a modal side window that deletes itself when closed; `changed` is
     // its signal after which the editor shows the current record again.
-    template <typename Window, typename Signal> void openModal(Window* window, Signal changed);
+    template <typename Window, typename Signal>
+    void openModal(Window* window, Signal changed, bool modal = true);
 
     bool saveBeforeClosing();
     void runClosingDuties();

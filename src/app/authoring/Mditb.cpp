@@ -342,10 +342,6 @@ void Mditb::showFailure(const std::exception& e) {
         m_ui.error(QString::fromLocal8Bit(e.what()));
 }
 
-void Mditb::notAvailable(const QString& what) {
-    m_ui.inform(what + QStringLiteral(" is not available yet."));
-}
-
 bool Mditb::askToCloseOpenFile() {
     return !m_state.hasFile() || m_ui.confirm(text(kClosingQuestion));
 }

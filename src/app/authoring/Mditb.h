@@ -143,8 +143,6 @@ public:
     void copyCommand();
     void pasteCommand();
     void showHelp();
-    // The honest message of a window that is not built yet.
-    void notAvailable(const QString& what);
     void changePassword();
 
     HelpWindow* helpWindow() const { return m_help; }

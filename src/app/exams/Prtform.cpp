@@ -257,8 +257,10 @@ void Prtform::buildControls() {
     connect(cmdPdf, &QPushButton::clicked, this, &Prtform::pdfCommand);
     connect(cmdText, &QPushButton::clicked, this, &Prtform::textCommand);
     connect(cmdExit, &QPushButton::clicked, this, &Prtform::closeWindow);
-    connect(cmdManTest, &QPushButton::clicked, this,
-            [this] { m_main.notAvailable(QStringLiteral("Test management")); });
+    connect(cmdManTest, &QPushButton::clicked, this, [this] {
+        if (FrmEdit* editor = m_main.editor())
+            editor->showTestManagement(false);
+    });
 
     lblsort = plainLabel(latin(kInitialSort), this);
     lblsort->setObjectName(QStringLiteral("lblsort"));

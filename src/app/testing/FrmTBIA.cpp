@@ -10,7 +10,6 @@
 
 #include "authoring/PasswordGate.h"
 #include "authoring/StartPicture.h"
-#include "testing/Iatest.h"
 #include "testing/Seltest.h"
 
 #include <QCloseEvent>
@@ -100,14 +99,6 @@ FrmTBIA::FrmTBIA(ProgramState& state, UserInteraction& ui, QWidget* parent)
     layout->addWidget(picLarge);
     layout->addLayout(right);
 
-    // Begin opens the test window over the selection window, which keeps its
-    // list, identification and choices for the next taking.
-    beginTaking = [this](Seltest& sel) {
-        auto* test = new Iatest(m_state, sel.selectedEntry(), sel.typedId(), m_ui, &sel);
-        test->setAttribute(Qt::WA_DeleteOnClose);
-        test->open();
-    };
-
     connect(cmdTest, &QPushButton::clicked, this, &FrmTBIA::takeTests);
     connect(picTest, &QToolButton::clicked, this, &FrmTBIA::takeTests);
     connect(cmdInstructor, &QPushButton::clicked, this, &FrmTBIA::instructorUtilities);
@@ -129,7 +120,8 @@ void FrmTBIA::takeTests() {
     BusyCursor busy;
     auto* sel = new Seltest(m_state, m_ui, this);
     sel->setAttribute(Qt::WA_DeleteOnClose);
-    sel->beginTaking = beginTaking;
+    if (beginTaking)
+        sel->beginTaking = beginTaking;
     connect(sel, &Seltest::helpRequested, this, &FrmTBIA::showHelp);
     m_seltest = sel;
     sel->show();

@@ -40,8 +40,8 @@ public:
     Seltest* selectionWindow() const { return m_seltest; }
     HelpWindow* helpWindow() const { return m_help; }
 
-    // Handed to every selection window this window opens: starts a taking (by
-    // default the test window opens over the selection window).
+    // When set, handed to every selection window this window opens in place of
+    // its own start of a taking (the test window over the selection window).
     std::function<void(Seltest&)> beginTaking;
 
     void takeTests();

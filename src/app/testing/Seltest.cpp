@@ -9,6 +9,7 @@
 #include "data/QuestionBank.h"
 #include "exams/TestCatalogue.h"
 #include "testing/FileOptions.h"
+#include "testing/Iatest.h"
 #include "testing/ResultsStore.h"
 #include "testing/Taking.h"
 #include "testing/TakingQuestions.h"
@@ -46,6 +47,11 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state),
       m_ui(ui) {
     setObjectName(QStringLiteral("seltest"));
+    beginTaking = [this](Seltest& sel) {
+        auto* test = new Iatest(m_state, sel.selectedEntry(), sel.typedId(), m_ui, &sel);
+        test->setAttribute(Qt::WA_DeleteOnClose);
+        test->open();
+    };
     setWindowTitle(text(kCaption));
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
@@ -218,8 +224,6 @@ void Seltest::begin() {
     }
     if (beginTaking)
         beginTaking(*this);
-    else
-        m_ui.inform(text(kTestWindowNotAvailable));
 }
 
 } // namespace tobrin

@@ -35,7 +35,6 @@ public:
     static constexpr const char* kNoTestSelected =
         "No Test has been selected, please select a test";
     static constexpr const char* kNoStudentId = "No Student ID has been entered";
-    static constexpr const char* kTestWindowNotAvailable = "The test window is not available yet.";
 
     QLabel* Label2 = nullptr;
     QPushButton* cmdOpen = nullptr;
@@ -52,8 +51,9 @@ public:
     QString selectedEntry() const;
     QString typedId() const;
 
-    // Called by Begin once the student is found: opens the test window (modal)
-    // over this one. Without it, Begin says the test window is not available.
+    // Called by Begin once the student is found. It opens the test window
+    // (modal) over this one, which keeps its list, identification and choices
+    // for the next taking; tests put their own in its place.
     std::function<void(Seltest&)> beginTaking;
 
     void openFile();

@@ -3,6 +3,7 @@
 #include "authoring/Mditb.h"
 #include "authoring/SortOrders.h"
 #include "data/PrefsRecord.h"
+#include "exams/FrmTestMgt.h"
 #include "exams/PageSurfaceFake.h"
 #include "exams/Prtform.h"
 #include "exams/TestTextFile.h"
@@ -108,6 +109,7 @@ private slots:
     void textFileNameIsChecked_data();
     void textFileNameIsChecked();
     void pdfPrinterGetsThePdf();
+    void testManagementOpensBesideIt();
     void pdfAndPreviewPerSet();
 };
 
@@ -520,6 +522,22 @@ void TestPrtform::pdfAndPreviewPerSet() {
     preview->close();
     QCOMPARE(f.ui.messages(), QStringList());
     QCOMPARE(f.state.sortClause, QString());
+}
+
+// "Test Management Options" opens the test management window without
+// blocking: the print-test window stays usable beside it.
+void TestPrtform::testManagementOpensBesideIt() {
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    QVERIFY(p);
+    p->cmdManTest->click();
+    auto* mgt = f.ed()->findChild<FrmTestMgt*>();
+    QVERIFY(mgt);
+    QTRY_VERIFY(mgt->isVisible());
+    QCOMPARE(mgt->windowModality(), Qt::NonModal);
+    QVERIFY(f.ui.messages().isEmpty());
+    QVERIFY(p->isEnabled() && p->cmdPrint->isEnabled());
+    mgt->close();
 }
 
 QTEST_MAIN(TestPrtform)

@@ -91,7 +91,6 @@ private slots:
     void fileWithoutTests();
     void beginChecks_data();
     void beginChecks();
-    void beginWithoutTestWindowSaysSo();
     void keepsChoicesForNextTaking();
 };
 
@@ -289,16 +288,6 @@ void TestSeltest::beginChecks() {
     QCOMPARE(f.ui.messages(), messages);
     QCOMPARE(begun, begins ? QStringList{"Exam|" + id} : QStringList{});
     QVERIFY(f.w->isVisible());
-}
-
-void TestSeltest::beginWithoutTestWindowSaysSo() {
-    Fixture f;
-    f.student(QStringLiteral("ab12"));
-    f.open(f.bank(QStringLiteral("bank.tbd"), {QStringLiteral("Quiz")}));
-    f.select(QStringLiteral("Quiz"));
-    f.w->txtID->setText(QStringLiteral("ab12"));
-    f.w->cmdBegin->click();
-    QCOMPARE(f.ui.messages(), QStringList{text(Seltest::kTestWindowNotAvailable)});
 }
 
 void TestSeltest::keepsChoicesForNextTaking() {
