@@ -26,7 +26,8 @@ FrmResp::FrmResp(ProgramState& state, UserInteraction& ui, SelectionSource selec
 void FrmResp::deleteCurrent() {
     const QModelIndex current = GridQ->currentIndex();
     if (!current.isValid()) {
-        m_ui.error(QStringLiteral("No current record."));
+        m_ui.inform(QStringLiteral("Select the responses to delete first: click a row on the "
+                                   "left gray border."));
         return;
     }
     // The taking of the row: ID, TestName and Seq.

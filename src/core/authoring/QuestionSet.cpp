@@ -12,8 +12,6 @@
 #include <QLocale>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <limits>
 
@@ -72,30 +70,10 @@ QVariant storable(int i, const QVariant& v) {
     throw DbError(boxtext::typeMismatch(s, fieldCaption(static_cast<QField>(i)), whole));
 }
 
-// The search's rule as an SQL function: the 1-based position of the second
-// text in the first, without regard to case (as QString compares them), or 0.
-void caselessPosition(sqlite3_context* context, int, sqlite3_value** args) {
-    const auto view = [](sqlite3_value* v) {
-        const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(v));
-        return QStringView(text, text ? sqlite3_value_bytes16(v) / 2 : 0);
-    };
-    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const QStringView haystack = view(args[0]);
-    const QStringView needle = view(args[1]);
-    sqlite3_result_int64(context, haystack.indexOf(needle, 0, Qt::CaseInsensitive) + 1);
-}
-
 } // namespace
 
 QuestionSet::QuestionSet(const QString& path) : m_db(questionbank::open(path)) {
-    const int rc = sqlite3_create_function_v2(engineHandle(m_db), kFindFunction, 2,
-                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                              &caselessPosition, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+    addCaselessPosition(m_db, kFindFunction);
 }
 
 QString QuestionSet::sourceQuery(const QString& columns, const QString& condition) const {

@@ -21,6 +21,34 @@ sqlite3* engineHandle(const Database& db) {
     return h;
 }
 
+namespace {
+
+// The 1-based position of the second
+// text in the first, without regard to case (as QString compares them), or 0.
+void caselessPosition(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto view = [](sqlite3_value* v) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(v));
+        return QStringView(text, text ? sqlite3_value_bytes16(v) / 2 : 0);
+    };
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const QStringView haystack = view(args[0]);
+    const QStringView needle = view(args[1]);
+    sqlite3_result_int64(context, haystack.indexOf(needle, 0, Qt::CaseInsensitive) + 1);
+}
+
+} // namespace
+
+void addCaselessPosition(const Database& db, const char* name) {
+    const int rc =
+        sqlite3_create_function_v2(engineHandle(db), name, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                                   nullptr, &caselessPosition, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 RawStatement::RawStatement(const Database& db, const QString& sql) : m_db(engineHandle(db)) {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr);

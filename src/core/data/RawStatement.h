@@ -18,6 +18,11 @@ class Database;
 // Throws DbError when the connection is not open.
 sqlite3* engineHandle(const Database& db);
 
+// Adds to `db`'s connection the SQL function `name(text, part)`: the 1-based
+// position of `part` in `text` without regard to letter case, as QString
+// compares them (0 when absent or either is NULL). Throws DbError.
+void addCaselessPosition(const Database& db, const char* name);
+
 // A prepared statement run on a Database's own connection straight through
 // the engine, for jobs that move tens of thousands of rows (an import, a test
 // copy): values are bound without the per-value conversions of a QSqlQuery,
