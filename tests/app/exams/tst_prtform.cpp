@@ -4,10 +4,10 @@
 #include "authoring/SortOrders.h"
 #include "data/PrefsRecord.h"
 #include "exams/FrmTestMgt.h"
-#include "exams/PageSurfaceFake.h"
 #include "exams/Prtform.h"
 #include "exams/TestTextFile.h"
 #include "support/AppFixture.h"
+#include "support/PageSurfaceFake.h"
 
 #include <QAction>
 #include <QCheckBox>

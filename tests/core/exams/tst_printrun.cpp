@@ -1,10 +1,10 @@
 #include "authoring/QuestionSet.h"
 #include "authoring/SortOrders.h"
 #include "data/DbError.h"
-#include "exams/PageSurfaceFake.h"
 #include "exams/PrintRun.h"
 #include "exams/PrintRunPdf.h"
 #include "support/AppFixture.h"
+#include "support/PageSurfaceFake.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "data/DbError.h"
-#include "exams/PageSurfaceFake.h"
 #include "exams/TestLayout.h"
+#include "support/PageSurfaceFake.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

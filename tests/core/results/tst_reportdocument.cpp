@@ -1,7 +1,7 @@
 // The report engine: table strings, and the layout of paragraphs and tables
 // on a fake page printer (every character 100 wide, every line 200 high).
-#include "exams/PageSurfaceFake.h"
 #include "results/ReportDocument.h"
+#include "support/PageSurfaceFake.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "exams/PageSurfaceFake.h"
+#include "support/PageSurfaceFake.h"
 
 namespace tobrin {
 
