@@ -1,5 +1,6 @@
 #include "data/AppPaths.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
 #include "data/ScratchFiles.h"
@@ -18,7 +19,13 @@ AppPaths AppPaths::standard(const QString& dataDirOverride, const QString& confi
     p.configDir = configDirOverride.isEmpty()
                       ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
                       : QDir(configDirOverride).absolutePath();
+    protectProgramFiles(p.ownFiles());
     return p;
+}
+
+QStringList AppPaths::ownFiles() const {
+    return {resultsDb(),    fileOptionsDb(),   templateShell(),  prefsRecord(),
+            passwordFile(), oldPasswordFile(), settingsFile(),   personalWordList()};
 }
 
 QStringList bootstrapAppDirectory(const AppPaths& paths) {

@@ -19,11 +19,18 @@ struct AppPaths {
     QString prefsRecord() const { return dataDir + QStringLiteral("/tbopt.dat"); }
     QString settingsFile() const { return configDir + QStringLiteral("/Tobrin.ini"); }
     QString passwordFile() const { return dataDir + QStringLiteral("/instructor.pwd"); }
+    QString personalWordList() const { return dataDir + QStringLiteral("/personal-words.txt"); }
     // Where earlier versions kept the password; a hash there is moved to passwordFile().
     QString oldPasswordFile() const { return configDir + QStringLiteral("/instructor.pwd"); }
 
+    // The program's own files, which no output ever replaces: the support
+    // databases, the template shell, the preferences record, the instructor
+    // password (in both its places), the settings file and the personal word list.
+    QStringList ownFiles() const;
+
     // The XDG data and configuration folders of the program; `dataDirOverride`
     // (the --data-dir option) replaces the data folder, `configDirOverride` the other.
+    // Their own files are registered as the program's (protectProgramFiles).
     static AppPaths standard(const QString& dataDirOverride = {},
                              const QString& configDirOverride = {});
 };

@@ -1,12 +1,16 @@
 #include "data/AtomicFile.h"
 
 #include "data/DbError.h"
+#include "data/ScratchFiles.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -19,10 +23,30 @@ namespace {
 
 FileCalls* g_installed = nullptr;
 
+struct ProgramFiles {
+    QMutex mutex;
+    QStringList paths;
+};
+
+ProgramFiles& programFiles() {
+    static ProgramFiles files;
+    return files;
+}
+
+// The name of `path` with its folder's links and "..", "./" resolved, in one
+// letter case: two names with the same key are the same file.
+QString nameKey(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString base = folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder;
+    return (base + QLatin1Char('/') + info.fileName()).toCaseFolded();
+}
+
+
 // What stands at `path` now, links not followed: nothing, a link (replaced
 // itself, so that nothing is written where it leads), or an ordinary file
 // that is no database. Anything else is refused with a message naming `path`.
-void checkReplaceable(const QString& path) {
+void checkReplaceable(const QString& path, bool textOnly) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
         return;
@@ -39,7 +63,7 @@ void checkReplaceable(const QString& path) {
                 .arg(path));
     // Preferences, pictures, documents: every text this program writes is
     // free of NUL bytes, so a file holding one is none of its outputs.
-    if (head.contains('\0'))
+    if (textOnly && head.contains('\0'))
         throw DbError(
             QStringLiteral("\"%1\" is not a text file: an export or text file never replaces it.")
                 .arg(path));
@@ -137,10 +161,47 @@ int syncFolderOf(const QString& path) {
     return error;
 }
 
-AtomicFile::AtomicFile(const QString& path)
+void protectProgramFiles(const QStringList& paths) {
+    ProgramFiles& files = programFiles();
+    const QMutexLocker lock(&files.mutex);
+    for (const QString& path : paths) {
+        if (!path.isEmpty() && !files.paths.contains(path))
+            files.paths << path;
+    }
+}
+
+bool isProgramFile(const QString& path) {
+    ProgramFiles& files = programFiles();
+    QStringList own;
+    {
+        const QMutexLocker lock(&files.mutex);
+        own = files.paths;
+    }
+    if (own.isEmpty())
+        return false;
+    // Renaming over another name never reaches the file itself, not even a
+    // hard link's: only the name matters.
+    const QString key = nameKey(path);
+    return std::any_of(own.cbegin(), own.cend(),
+                       [&](const QString& file) { return nameKey(file) == key; });
+}
+
+AtomicFile::AtomicFile(const QString& path, Target kind)
     : m_shown(path), m_target(QFileInfo(path).absoluteFilePath()) {
-    checkReplaceable(m_target);
+    if (kind == Target::ProgramFile) {
+        // The program's own file is written where it is kept, even through a link.
+        const QFileInfo at(m_target);
+        if (at.isSymLink() && at.exists())
+            m_target = at.canonicalFilePath();
+    } else if (isProgramFile(m_target)) {
+        throw DbError(QStringLiteral("\"%1\" is one of Tobrin's own files: an export or text "
+                                     "file never replaces it. Please choose another name.")
+                          .arg(path));
+    }
+    checkReplaceable(m_target, kind == Target::Output);
     const QFileInfo info(m_target);
+    // What a killed export left beside its file goes now.
+    removeAbandonedScratchFiles(info.absolutePath());
     const QString stem =
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-");
     m_fd = createUniqueFile(stem, m_temp);
@@ -148,6 +209,7 @@ AtomicFile::AtomicFile(const QString& path)
         const int error = errno;
         throw DbError(failure(error));
     }
+    markAsScratch(m_fd);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -197,6 +259,7 @@ void AtomicFile::commit() {
     };
     if (m_error != 0)
         fail(m_error);
+    unmarkScratch(m_fd);
     if (fileCalls().sync(m_fd) != 0)
         fail(errno);
     const int fd = m_fd;
@@ -211,8 +274,8 @@ void AtomicFile::commit() {
         throw DbError(failure(error));
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    AtomicFile file(path);
+void writeFileAtomically(const QString& path, const QByteArray& bytes, AtomicFile::Target kind) {
+    AtomicFile file(path, kind);
     if (file.write(bytes) != bytes.size())
         throw DbError(file.errorString());
     file.commit();

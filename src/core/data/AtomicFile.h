@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -58,10 +59,22 @@ int syncFolderOf(const QString& path);
 // file, leaves the target as it was and throws DbError naming the file as it
 // was given with the system's reason: `Could not write "out.gift": No space
 // left on device`. Dropped without commit(), it removes the temporary file.
+//
+// The temporary file carries the mark of the program's scratch files
+// (ScratchFiles.h), so that one left by a killed process is swept later.
+//
+// An output the user named (Target::Output) never replaces one of the
+// program's own files (see protectProgramFiles), recognised by name without
+// regard to letter case. The program's
+// own writers (Target::ProgramFile: settings, preferences, word list) may
+// replace their file, text or not, and a link there is followed, so that a
+// settings file kept elsewhere and linked in stays where the user keeps it.
 class AtomicFile : public QIODevice {
 public:
+    enum class Target { Output, ProgramFile };
+
     // Creates the temporary file and opens the device for writing. Throws DbError.
-    explicit AtomicFile(const QString& path);
+    explicit AtomicFile(const QString& path, Target kind = Target::Output);
     ~AtomicFile() override;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -89,6 +102,16 @@ private:
 };
 
 // Writes `bytes` as the whole file `path` through an AtomicFile. Throws DbError.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+void writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         AtomicFile::Target kind = AtomicFile::Target::Output);
+
+// Adds `paths` to the program's own files, which no output replaces. Every
+// start of the program registers those of its application directory.
+void protectProgramFiles(const QStringList& paths);
+// True when writing an output to `path` would replace one of the program's own
+// files: the same name, letter case aside, with "./", ".." and links among the
+// folders resolved. A link at `path` itself is not followed, since an output
+// replaces the link itself.
+bool isProgramFile(const QString& path);
 
 } // namespace tobrin

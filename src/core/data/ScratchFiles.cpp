@@ -38,7 +38,7 @@ const char* const kSidecars[] = {"-journal", "-wal", "-shm"};
 
 const QRegularExpression& scratchPattern() {
     static const QRegularExpression re(
-        QStringLiteral("^\\.(.+)\\.(part|new)-[0-9a-f]{8}(-journal|-wal|-shm)?$"));
+        QStringLiteral("^\\.(.+)\\.(part|new|tmp)-[0-9a-f]{8}(-journal|-wal|-shm)?$"));
     return re;
 }
 
@@ -110,7 +110,15 @@ ScratchFile::ScratchFile(const QString& target, Kind kind) : m_target(target) {
         const int error = errno;
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, systemText(error)));
     }
-    ::fsetxattr(m_fd, kScratchAttribute, "1", 1, 0);
+    markAsScratch(m_fd);
+}
+
+void unmarkScratch(int fd) {
+    ::fremovexattr(fd, kScratchAttribute);
+}
+
+void markAsScratch(int fd) {
+    ::fsetxattr(fd, kScratchAttribute, "1", 1, 0);
     // An open-file-description lock stays while the engine opens and closes the
     // same file. Where the filesystem has none, the minimum age still protects
     // the file while it is being written.
@@ -119,7 +127,7 @@ ScratchFile::ScratchFile(const QString& target, Kind kind) : m_target(target) {
     guard.l_whence = SEEK_SET;
     guard.l_start = kGuardByte;
     guard.l_len = 1;
-    ::fcntl(m_fd, F_OFD_SETLK, &guard);
+    ::fcntl(fd, F_OFD_SETLK, &guard);
 }
 
 ScratchFile::~ScratchFile() {
@@ -135,26 +143,31 @@ void ScratchFile::syncInBackground() {
     if (m_sync.valid())
         return;
     const int fd = m_fd;
-    m_sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+    m_sync = std::async(std::launch::async,
+                        [fd] { return fileCalls().sync(fd) == 0 ? 0 : errno; });
 }
 
 void ScratchFile::putInPlace() {
     syncInBackground();
     if (const int error = m_sync.get())
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
-    ::fremovexattr(m_fd, kScratchAttribute); // the finished file carries the id alone
+    unmarkScratch(m_fd); // the finished file carries the id alone
     // The system's rename, never over an existing file and never by copying.
     if (const int error = renameToNew(m_path, m_target))
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
     m_placed = true;
-    if (const int error = syncFolderOf(m_target))
+    if (const int error = syncFolderOf(m_target)) {
+        // The new name might not last: the job fails, and leaves no new file.
+        QFile::remove(m_target);
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(m_target, systemText(error)));
+    }
 }
 
 QStringList removeAbandonedScratchFiles(const QString& folder) {
     const QDir dir(folder);
     const QStringList names =
-        dir.entryList({QStringLiteral(".*.part-*"), QStringLiteral(".*.new-*")},
+        dir.entryList({QStringLiteral(".*.part-*"), QStringLiteral(".*.new-*"),
+                       QStringLiteral(".*.tmp-*")},
                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QStringList removed;
     auto remove = [&](const QString& path) {

@@ -9,7 +9,8 @@ namespace tobrin {
 
 // A new database file is built beside its final name under a hidden scratch
 // name and renamed into place once it is whole: ".NAME.part-XXXXXXXX" for a
-// compaction, ".NAME.new-XXXXXXXX" for a file made from a schema (X: eight
+// compaction, ".NAME.new-XXXXXXXX" for a file made from a schema, and
+// ".NAME.tmp-XXXXXXXX" for an export's or text file's temporary file (X: eight
 // lower-case hexadecimal digits). While it is being built the process holds a
 // lock on it, so that a sweep by another program or station leaves it alone.
 // It is marked as the program's from the start with an extended attribute
@@ -41,6 +42,12 @@ private:
     bool m_placed = false;
     std::future<int> m_sync; // errno of the background sync, 0 when it succeeded
 };
+
+// Marks the open file `fd` as one of the program's scratch files and locks it,
+// as a ScratchFile is marked: the temporary files of exports get the same mark.
+void markAsScratch(int fd);
+// Takes the mark off again, before the finished file is put in place.
+void unmarkScratch(int fd);
 
 // Removes from `folder` what an interrupted compaction or file creation of this
 // program left behind: files whose names match the scratch pattern exactly and

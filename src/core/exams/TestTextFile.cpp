@@ -65,10 +65,7 @@ bool holdsNul(const QString& path) {
 } // namespace
 
 QStringList ownFiles(const AppPaths& paths) {
-    return {paths.resultsDb(),     paths.fileOptionsDb(),
-            paths.templateShell(), paths.prefsRecord(),
-            paths.passwordFile(),  paths.oldPasswordFile(),
-            paths.settingsFile(),  spelling::Setup::standard(paths).personalWordList};
+    return paths.ownFiles();
 }
 
 void refuseOwnFile(const QString& path, const QStringList& protectedFiles,

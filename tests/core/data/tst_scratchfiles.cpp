@@ -1,6 +1,7 @@
 // The files the program makes carry its mark in the header, and the sweep of
 // abandoned scratch files removes only files that carry it.
 #include "data/AppPaths.h"
+#include "data/AtomicFile.h"
 #include "data/Database.h"
 #include "data/QuestionBank.h"
 #include "data/Schema.h"
@@ -35,6 +36,7 @@ enum class Content {
     MarkedDatabase,
     LinkToMarkedDatabase,
     KilledScratchFile, // as a process killed right after making its scratch file leaves it
+    KilledExport,      // as a process killed while writing an export leaves its temporary file
 };
 
 // Bytes 68..71 of a file: where an SQLite header keeps the application id.
@@ -72,6 +74,24 @@ QString killedScratchFile(const QString& target) {
     const QFileInfo info(target);
     const QStringList made = info.dir().entryList(
         {u'.' + info.fileName() + QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
+    return made.size() == 1 ? info.dir().filePath(made.first()) : QString();
+}
+
+// The temporary file of an export to `target` whose process ended in the
+// middle of writing it. Returns its path.
+QString killedExport(const QString& target) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto* file = new AtomicFile(target); // never committed, never destroyed
+        file->write("::Q1:: Half a question");
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    const QFileInfo info(target);
+    const QStringList made = info.dir().entryList(
+        {u'.' + info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden);
     return made.size() == 1 ? info.dir().filePath(made.first()) : QString();
 }
 
@@ -146,6 +166,15 @@ private slots:
         QTest::newRow("our compaction copy, killed, just made")
             << QStringLiteral(".bank.tbd.part-55555555") << Content::KilledScratchFile << qint64(0)
             << false << QStringList() << false;
+        QTest::newRow("another program's temporary text")
+            << QStringLiteral(".notes.txt.tmp-0badc0de") << Content::Text << old << false
+            << QStringList() << false;
+        QTest::newRow("our export, killed while writing")
+            << QStringLiteral(".out.gift.tmp-66666666") << Content::KilledExport << old << false
+            << QStringList() << true;
+        QTest::newRow("our export, killed, just made")
+            << QStringLiteral(".out.gift.tmp-77777777") << Content::KilledExport << qint64(0)
+            << false << QStringList() << false;
         QTest::newRow("a journal without its file")
             << QStringLiteral(".gone.tbd.part-00000001-wal") << Content::Text << old << false
             << QStringList() << false;
@@ -175,12 +204,16 @@ private slots:
         case Content::MarkedDatabase:
             makeDatabase(path, kOurId);
             break;
-        case Content::KilledScratchFile: {
+        case Content::KilledScratchFile:
+        case Content::KilledExport: {
             if (!keepsUserAttributes(dir.path()))
                 QSKIP("This filesystem keeps no extended attributes: only the header can tell.");
-            const QString made = killedScratchFile(dir.filePath(QStringLiteral("bank.tbd")));
+            const QString made =
+                content == Content::KilledExport
+                    ? killedExport(dir.filePath(QStringLiteral("out.gift")))
+                    : killedScratchFile(dir.filePath(QStringLiteral("bank.tbd")));
             QVERIFY(!made.isEmpty());
-            QCOMPARE(QFileInfo(made).size(), 0);
+            QCOMPARE(QFileInfo(made).size() > 0, content == Content::KilledExport);
             QVERIFY(QFile::rename(made, path));
             break;
         }
@@ -229,6 +262,25 @@ private slots:
                  QSet<QString>(expectedSwept.cbegin(), expectedSwept.cend()));
         if (content == Content::LinkToMarkedDatabase)
             QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("kept.tbd"))));
+    }
+
+    // The next file written into a folder takes away what a killed export left
+    // there; the finished file itself carries no mark of a scratch file.
+    void nextExportSweepsAKilledOne() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!keepsUserAttributes(dir.path()))
+            QSKIP("This filesystem keeps no extended attributes: only the header can tell.");
+        const QString left = killedExport(dir.filePath(QStringLiteral("out.gift")));
+        QVERIFY(!left.isEmpty());
+        setAge(left, 3600);
+
+        const QString next = dir.filePath(QStringLiteral("unit 2.txt"));
+        writeFileAtomically(next, "Unit 2\n");
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(hasNoUserAttributes(next));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("unit 2.txt")});
     }
 
     void filesWeMakeCarryTheMark() {

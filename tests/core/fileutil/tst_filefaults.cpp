@@ -1,3 +1,4 @@
+#include "data/AppPaths.h"
 #include "data/AtomicFile.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -281,6 +282,58 @@ private slots:
         }
         QCOMPARE(read(f.results), resultsBefore);
         QVERIFY(QDir(elsewhere).isEmpty());
+    }
+
+    // No output replaces one of the program's own files, however it is named;
+    // the file stays byte for byte and nothing is left beside it.
+    void programFilesAreNeverReplaced_data() {
+        QTest::addColumn<Job>("job");
+        QTest::addColumn<QString>("way"); // how the output names the password file
+        const struct {
+            const char* label;
+            Job job;
+        } jobs[] = {{"GIFT", Job::Gift},
+                    {"student export", Job::StudentCsv},
+                    {"test text file", Job::TestText}};
+        for (const auto& j : jobs) {
+            for (const char* way : {"by its name", "in capitals", "through a detour", "linked folder"})
+                QTest::addRow("%s, %s", j.label, way) << j.job << QString::fromLatin1(way);
+        }
+    }
+    void programFilesAreNeverReplaced() {
+        QFETCH(Job, job);
+        QFETCH(QString, way);
+        Fixture f;
+        const AppPaths& paths = f.app.dirs.paths;
+        protectProgramFiles(paths.ownFiles());
+        const QByteArray hash = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n";
+        put(paths.passwordFile(), hash);
+        const QDir data(paths.dataDir);
+        const QStringList before = data.entryList(QDir::AllEntries | QDir::Hidden |
+                                                  QDir::System | QDir::NoDotAndDotDot);
+
+        QString target;
+        if (way == QLatin1String("by its name"))
+            target = paths.passwordFile();
+        else if (way == QLatin1String("in capitals"))
+            target = paths.dataDir + QStringLiteral("/INSTRUCTOR.PWD");
+        else if (way == QLatin1String("through a detour"))
+            target = f.out + QStringLiteral("/../") + data.dirName() + QStringLiteral("/./instructor.pwd");
+        else {
+            QVERIFY(QFile::link(paths.dataDir, f.out + QStringLiteral("/data link")));
+            target = f.out + QStringLiteral("/data link/instructor.pwd");
+        }
+        try {
+            f.run(job, target);
+            QFAIL("the program's own file was replaced");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(target) && e.message().contains(u"own files"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(read(paths.passwordFile()), hash);
+        QCOMPARE(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot),
+                 before);
     }
 
     // A real limit on the size of files (the disk full from the program's
