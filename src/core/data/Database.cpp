@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 #include "data/ScratchFiles.h"
+#include "data/WriteFailure.h"
 
 #include <QAtomicInteger>
 #include <QDeadlineTimer>
@@ -549,7 +550,7 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath,
     const QFileInfo target(targetPath);
     if (target.exists() || target.isSymLink())
         throw DbError(
-            QStringLiteral("Cannot compact into \"%1\": the file already exists.").arg(targetPath));
+            QStringLiteral("Cannot create \"%1\": the file already exists.").arg(targetPath));
     if (!target.absoluteDir().exists())
         throw DbError(
             QStringLiteral("Cannot create \"%1\": the folder does not exist.").arg(targetPath));
@@ -558,8 +559,10 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath,
 
     removeAbandonedScratchFiles(target.absolutePath());
     ScratchFile scratch(targetPath, ScratchFile::Kind::Compaction);
-    {
-        Database source = open(sourcePath, DbKind::QuestionBank, true);
+    Database source = open(sourcePath, DbKind::QuestionBank, true);
+    // Whatever goes wrong from here on is told by the target's name: the user
+    // knows nothing of the scratch copy.
+    try {
         source.readInBulk();
         // The copy takes its sync setting from the source's connection: it
         // is synced once, below, while it is checked.
@@ -567,16 +570,14 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath,
         try {
             source.exec(QStringLiteral("VACUUM INTO ?"), {scratch.path()});
         } catch (const DbError& e) {
-            // The engine names the scratch file; the user knows only the target.
-            QString text = e.message();
-            text.replace(scratch.path(), targetPath);
-            throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, text),
+            if (isDiskFailure(e))
+                throw;
+            throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, e.message()),
                           e.nativeCode());
         }
-    }
-    if (afterCopy)
-        afterCopy(scratch.path());
-    {
+        source.close();
+        if (afterCopy)
+            afterCopy(scratch.path());
         // Opening the copy sets its journal mode; quick_check proves it whole.
         // The copy keeps the source's application id; a bank made before the
         // program marked its files gets the mark here, before the sync starts.
@@ -587,6 +588,8 @@ void Database::compactInto(const QString& sourcePath, const QString& targetPath,
         const QString check = copy.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
             throw DbError(QStringLiteral("The compacted copy failed its check: %1").arg(check));
+    } catch (const DbError& e) {
+        rethrowAsFailureOf(e, targetPath, scratch.path());
     }
     scratch.putInPlace();
 }

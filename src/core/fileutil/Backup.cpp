@@ -2,6 +2,7 @@
 
 #include "data/AtomicFile.h"
 #include "data/Database.h"
+#include "data/WriteFailure.h"
 #include "interaction/UserInteraction.h"
 
 #include <QDateTime>
@@ -50,9 +51,10 @@ QString keepLeftover(const QString& scratch, const QString& path) {
 }
 
 // Compacts `source` into the scratch name beside `target` and renames it over
-// `target`. A failure removes the scratch copy; `target` stays as it was.
-void replaceWithCompacted(const QString& source, const QString& target, const QString& scratch,
-                          const RenameStep& rename) {
+// `target`. A failure removes the scratch copy and names the file as the user
+// gave it (`shown`); `target` stays as it was.
+void replaceWithCompacted(const QString& source, const QString& target, const QString& shown,
+                          const QString& scratch, const RenameStep& rename) {
     const bool scratchFree = !QFileInfo::exists(scratch) && !QFileInfo(scratch).isSymLink();
     try {
         Database::compactInto(source, scratch);
@@ -61,11 +63,13 @@ void replaceWithCompacted(const QString& source, const QString& target, const QS
         // synced. The user knows only the target.
         if (scratchFree)
             QFile::remove(scratch);
-        QString text = e.message();
-        throw DbError(text.replace(scratch, target), e.nativeCode());
+        rethrowAsFailureOf(e, shown, scratch);
     }
     try {
         rename(scratch, target);
+    } catch (const DbError& e) {
+        QFile::remove(scratch);
+        rethrowAsFailureOf(e, shown, target);
     } catch (...) {
         QFile::remove(scratch);
         throw;
@@ -87,7 +91,7 @@ void backupOver(const QString& sourcePath, const QString& targetPath, const Rena
     const FileHold hold = Database::holdForReplacing(targetPath);
     const QString scratch = scratchPathFor(targetPath);
     keepLeftover(scratch, targetPath);
-    replaceWithCompacted(sourcePath, targetPath, scratch, rename);
+    replaceWithCompacted(sourcePath, targetPath, targetPath, scratch, rename);
 }
 
 bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& targetPath,
@@ -155,7 +159,7 @@ CompactResult compactInPlace(const QString& path, const RenameStep& rename) {
         }
     };
     try {
-        replaceWithCompacted(file, file, scratch, rename);
+        replaceWithCompacted(file, file, path, scratch, rename);
     } catch (...) {
         release();
         throw;

@@ -7,6 +7,7 @@
 #include "data/RawStatement.h"
 #include "data/Schema.h"
 #include "data/ScratchFiles.h"
+#include "data/WriteFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,9 +108,10 @@ int buildNewBank(const QString& templateShell, const QString& targetPath,
             QStringLiteral("Cannot create \"%1\": the folder does not exist.").arg(targetPath));
     removeAbandonedScratchFiles(target.absolutePath());
     ScratchFile scratch(targetPath, ScratchFile::Kind::NewFile);
-    compactIntoScratch(templateShell, scratch.path());
     int droppedValues = 0;
-    {
+    // A failure is told by the new file's name, never by the scratch copy's.
+    try {
+        compactIntoScratch(templateShell, scratch.path());
         Database db = Database::open(scratch.path(), DbKind::QuestionBank);
         const QString stamp = dates::toStored(now);
         ScrambleKeys& keys = ScrambleKeys::shared();
@@ -186,6 +188,8 @@ int buildNewBank(const QString& templateShell, const QString& targetPath,
             if (progress && !progress(total, total))
                 throw Cancelled();
         });
+    } catch (const DbError& e) {
+        rethrowAsFailureOf(e, targetPath, scratch.path());
     }
     if (beforePlace)
         beforePlace();

@@ -4,7 +4,9 @@
 #include "data/QuestionBank.h"
 #include "data/RawStatement.h"
 #include "data/ScratchFiles.h"
+#include "data/WriteFailure.h"
 #include "exams/TestCatalogue.h"
+#include "fileutil/NewBank.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -133,27 +135,37 @@ CopyResult copyTest(const QString& sourcePath, const QString& test, const QStrin
                     const Progress& progress) {
     if (test.isEmpty())
         throw Refused(QString::fromLatin1(kSelectTest));
+    // The copy would be written wherever the link leads, perhaps into a file
+    // that is no question bank at all, such as the results database.
+    const QFileInfo dest(destPath);
+    if (dest.isSymLink())
+        throw DbError(QStringLiteral("Cannot copy the test into \"%1\": it is a link. Choose the "
+                                     "file it leads to instead: \"%2\".")
+                          .arg(destPath, dest.symLinkTarget()));
     const Database src = openSource(sourcePath);
     Database dst = questionbank::open(destPath);
-    return copyBetween(src, dst, test, progress);
+    try {
+        return copyBetween(src, dst, test, progress);
+    } catch (const DbError& e) {
+        rethrowAsFailureOf(e, destPath);
+    }
 }
 
 CopyResult copyTestToNewFile(const QString& sourcePath, const QString& test,
                              const QString& templateShell, const QString& newPath,
                              const Progress& progress) {
+    refuseExistingTarget(newPath);
     const QFileInfo target(newPath);
-    if (target.exists() || target.isSymLink())
-        throw DbError(
-            QStringLiteral("Cannot compact into \"%1\": the file already exists.").arg(newPath));
     if (!QFileInfo(target.absolutePath()).isDir())
         throw DbError(
             QStringLiteral("Cannot create \"%1\": the folder does not exist.").arg(newPath));
     removeAbandonedScratchFiles(target.absolutePath());
     ScratchFile scratch(newPath, ScratchFile::Kind::Compaction);
-    compactIntoScratch(templateShell, scratch.path());
     CopyResult result;
     std::optional<Refused> refused;
-    {
+    // A failure is told by the new file's name, never by the scratch copy's.
+    try {
+        compactIntoScratch(templateShell, scratch.path());
         Database dst = Database::open(scratch.path(), DbKind::QuestionBank);
         dst.buildScratch();
         try {
@@ -165,6 +177,8 @@ CopyResult copyTestToNewFile(const QString& sourcePath, const QString& test,
             // The new, empty file is made all the same; then the refusal is shown.
             refused = e;
         }
+    } catch (const DbError& e) {
+        rethrowAsFailureOf(e, newPath, scratch.path());
     }
     scratch.putInPlace();
     if (refused)
