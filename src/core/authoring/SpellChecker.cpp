@@ -1,6 +1,7 @@
 #include "authoring/SpellChecker.h"
 
 #include "data/AppPaths.h"
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "fileutil/RegularFile.h"
 #include "formats/IniFile.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <hunspell/hunspell.hxx>
@@ -25,7 +25,7 @@ Setup Setup::standard(const AppPaths& paths) {
     Setup s;
     s.folders = systemDictionaryFolders();
     s.languages = languagesOf(QLocale::system());
-    s.personalWordList = paths.dataDir + QStringLiteral("/personal-words.txt");
+    s.personalWordList = paths.personalWordList();
     return s;
 }
 
@@ -197,14 +197,10 @@ void writeWordList(const QString& path, const QStringList& words) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DbError(file.errorString());
     QByteArray bytes;
     for (const QString& w : words)
         bytes += w.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw DbError(file.errorString());
+    writeFileAtomically(path, bytes, AtomicFile::Target::ProgramFile);
 }
 
 } // namespace

@@ -1,20 +1,20 @@
 #include "data/InstructorPassword.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
+#include "data/ScratchFiles.h"
 #include "fileutil/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tobrin {
@@ -59,50 +59,73 @@ std::optional<QByteArray> readStore(const QString& path) {
     return hash;
 }
 
-DbError cannotWrite(const QString& path, const QString& why) {
-    return DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+// Readable by all stations that share the folder, writable by the owner only.
+constexpr mode_t kStoreMode = 0644;
+
+DbError cannotWrite(const QString& path, int error) {
+    return DbError(QStringLiteral("Could not write \"%1\": %2").arg(path, systemErrorText(error)));
 }
 
-// Writes `hash` to `path` through a temporary file beside it, readable by all
-// and writable by the owner. With `replace` false an existing file at `path`
-// is left alone and false is returned.
+// Puts `line` at `path` unless a file is already there (then false): written
+// under a temporary name beside it and renamed into place with a rename that
+// never replaces a file, so that one another station stored meanwhile stays.
+bool writeNewStore(const QString& path, const QByteArray& line) {
+    const QFileInfo info(path);
+    QString temp;
+    const int fd = createUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                        QStringLiteral(".tmp-"),
+                                    temp);
+    if (fd < 0)
+        throw cannotWrite(path, errno);
+    markAsScratch(fd);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(temp).constData());
+        return cannotWrite(path, error);
+    };
+    for (qsizetype done = 0; done < line.size();) {
+        const ssize_t n =
+            fileCalls().write(fd, line.constData() + done, static_cast<size_t>(line.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw fail(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    unmarkScratch(fd);
+    if (::fchmod(fd, kStoreMode) != 0 || fileCalls().sync(fd) != 0)
+        throw fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(temp).constData());
+        throw cannotWrite(path, error);
+    }
+    if (const int error = renameToNew(temp, path)) {
+        ::unlink(QFile::encodeName(temp).constData());
+        if (error == EEXIST)
+            return false;
+        throw cannotWrite(path, error);
+    }
+    if (const int error = syncFolderOf(path))
+        throw cannotWrite(path, error);
+    return true;
+}
+
+// Writes `hash` to `path` as a whole new file. With `replace` false an
+// existing file at `path` is left alone and false is returned.
 bool writeStore(const QString& path, const QByteArray& hash, bool replace) {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
-        throw cannotWrite(path, QStringLiteral("the folder cannot be created"));
-    QTemporaryFile tmp(dir + QStringLiteral("/.instructor.pwd-XXXXXX"));
-    if (!tmp.open())
-        throw cannotWrite(path, tmp.errorString());
+        throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(dir));
     const QByteArray line = hash + '\n';
-    if (tmp.write(line) != line.size() || !tmp.flush() || ::fsync(tmp.handle()) != 0)
-        throw cannotWrite(path, tmp.errorString());
-    if (!tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        throw cannotWrite(path, tmp.errorString());
-
-    const QByteArray from = QFile::encodeName(tmp.fileName());
-    const QByteArray to = QFile::encodeName(path);
-    if (replace) {
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
-        tmp.setAutoRemove(false); // it has become `path`
-        return true;
-    }
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        tmp.setAutoRemove(false);
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    if (errno != EINVAL && errno != ENOSYS)
-        throw cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
-    // A file system without that kind of rename: a link fails on an existing
-    // name just the same; the temporary name goes when `tmp` does.
-    if (::link(from.constData(), to.constData()) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    throw cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!replace)
+        return writeNewStore(path, line);
+    // A file kept elsewhere and linked in is written where it is kept.
+    writeFileAtomically(path, line, AtomicFile::Target::ProgramFile);
+    // The new file was made with the umask's mode.
+    if (::chmod(QFile::encodeName(path).constData(), kStoreMode) != 0)
+        throw cannotWrite(path, errno);
+    return true;
 }
 
 } // namespace

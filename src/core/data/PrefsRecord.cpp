@@ -1,12 +1,12 @@
 #include "data/PrefsRecord.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "fileutil/RegularFile.h"
 #include "formats/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace tobrin {
@@ -96,15 +96,22 @@ PrefsRecord PrefsRecord::load(const QString& path) {
 
 void PrefsRecord::save(const QString& path) const {
     const QByteArray rec = encode();
-    if (const auto file = RegularFile::open(path, RegularFile::Mode::ReadWrite)) {
-        file->writeHead(rec);
-        return;
+    const auto existing = RegularFile::open(path, RegularFile::Mode::Read);
+    if (!existing) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
     }
-    // A new file is made whole under a temporary name, then renamed into place.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rec) != rec.size() || !out.commit())
-        throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString()));
+    // The new record, then the old file's bytes past it as they are: the file
+    // is never shortened, and it changes as a whole or not at all.
+    AtomicFile out(path, AtomicFile::Target::ProgramFile);
+    QByteArray piece = rec;
+    for (qint64 at = rec.size(); !piece.isEmpty(); at += piece.size()) {
+        if (out.write(piece) != piece.size())
+            throw DbError(out.errorString());
+        piece = existing ? existing->readAt(at, 64 * 1024) : QByteArray();
+    }
+    out.commit();
 }
 
 bool PrefsRecord::sameFields(const PrefsRecord& o) const {

@@ -36,9 +36,10 @@ struct PrefsRecord {
     static constexpr qint64 kMaxBytes = 7 * (2 + 0xFFFF) + 3 * 2;
 
     // File access. A missing or empty file reads as an empty record; only the
-    // record's bytes are read, however large the file. Saving writes the record
-    // over the start of the file in place, so the bytes past it stay as they
-    // are; a missing file is created. Anything that is not an ordinary file
+    // record's bytes are read, however large the file. Saving puts the record
+    // over the start of the file, so the bytes past it stay as they are; the
+    // new file is written whole beside the old one and renamed into place (a
+    // link is followed). A missing file is created. Anything that is not an ordinary file
     // (a FIFO, a device, a folder) is refused without waiting on it. Failures
     // throw DbError naming the file, with the system's text.
     static PrefsRecord load(const QString& path);

@@ -1,12 +1,12 @@
 #include "formats/IniFile.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "fileutil/RegularFile.h"
 #include "formats/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tobrin {
 
@@ -155,15 +155,13 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
 }
 
 void IniFile::save(const QString& path) const {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DbError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
     QByteArray bytes;
     for (const Line& line : m_lines)
         bytes += line.raw.value_or(line.text.toUtf8()) + '\n';
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw DbError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
+    writeFileAtomically(path, bytes, AtomicFile::Target::ProgramFile);
 }
 
 } // namespace tobrin

@@ -36,7 +36,8 @@ public:
     // any of the three holds a line break, which would end the line early.
     void setValue(const QString& section, const QString& key, const QString& value);
 
-    // Writes the file through a temporary file renamed into place. Throws DbError.
+    // Writes the whole file through an AtomicFile; a settings file that is a
+    // link is written where the link leads. Throws DbError naming the file.
     void save(const QString& path) const;
 
     QStringList lines() const;

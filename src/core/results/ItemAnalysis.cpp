@@ -1,12 +1,12 @@
 #include "results/ItemAnalysis.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "formats/CsvWriter.h"
 #include "formats/TabDelimited.h"
 
 #include "data/RawStatement.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -871,9 +871,7 @@ QList<QPair<QString, QString>> testFigures(const ItemAnalysis& a) {
 
 void writeItemAnalysisCsv(const ItemAnalysis& a, const QString& path) {
     using formats::ValueKind;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    AtomicFile file(path); // a failed write throws naming the file
     formats::CsvWriter out(file);
     out.header({QStringLiteral("DBQ"), QStringLiteral("seen"), QStringLiteral("facility"),
                 QStringLiteral("sd"), QStringLiteral("discrimination"),
@@ -892,8 +890,7 @@ void writeItemAnalysisCsv(const ItemAnalysis& a, const QString& path) {
                              s.flagWords().join(QLatin1String("; "))},
                 kinds);
     out.flush();
-    if (!file.commit())
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    file.commit();
 }
 
 QList<QPair<QString, QString>> figureRows(const ItemAnalysis& a) {

@@ -9,6 +9,7 @@
 #include "results/Exports.h"
 #include "support/AppFixture.h"
 #include "support/FaultyFileCalls.h"
+#include "support/FileBytes.h"
 #include "support/ResultsData.h"
 
 #include <QDir>
@@ -28,17 +29,6 @@ namespace {
 enum class Job { Gift, MoodleXml, Aiken, StudentCsv, TestTab, TestText, BackupOver, BackupNew };
 
 const QByteArray kOld = "old contents\n";
-
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // A bank of two multiple-choice questions in test "Unit 1", and a results
 // database with takings of student "js" and test "Unit 1"; the jobs write
@@ -71,10 +61,7 @@ struct Fixture {
         QDir().mkpath(out);
     }
 
-    QStringList outEntries() const {
-        return QDir(out).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    QStringList outEntries() const { return test::folderEntries(out); }
 
     void run(Job job, const QString& target) {
         using interchange::Format;
@@ -188,8 +175,8 @@ private slots:
             Database db = questionbank::open(f.bank);
             db.exec(QStringLiteral("UPDATE Question SET Question = 'Changed?' WHERE DBQ = 1"));
         } else if (job != Job::BackupNew)
-            put(target, kOld);
-        const QByteArray old = read(target);
+            test::putFile(target, kOld);
+        const QByteArray old = test::fileBytes(target);
         const QStringList before = f.outEntries();
 
         QString message;
@@ -205,9 +192,9 @@ private slots:
         QCOMPARE(message, expected.arg(target));
         QCOMPARE(f.outEntries(), before.isEmpty() && !keepsOld ? QStringList{name} : before);
         if (keepsOld)
-            QCOMPARE(read(target), old);
+            QCOMPARE(test::fileBytes(target), old);
         else
-            QVERIFY(read(target) != old);
+            QVERIFY(test::fileBytes(target) != old);
     }
 
     // An output named by a link replaces the link itself: what the link leads
@@ -232,7 +219,7 @@ private slots:
         QFETCH(Job, job);
         QFETCH(QString, kind);
         Fixture f;
-        const QByteArray resultsBefore = read(f.results);
+        const QByteArray resultsBefore = test::fileBytes(f.results);
         const QString elsewhere = f.app.dirs.file(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         const QString link = f.out + QStringLiteral("/out.txt");
@@ -249,7 +236,7 @@ private slots:
             // Like the packed preferences record: bytes that are no text.
             const QString prefs = f.out + QStringLiteral("/tbopt.dat");
             const QByteArray packed("\x05\x00Arial\x0c\x00", 10);
-            put(prefs, packed);
+            test::putFile(prefs, packed);
             try {
                 f.run(job, prefs);
                 QFAIL("a file that is no text was replaced");
@@ -257,7 +244,7 @@ private slots:
                 QVERIFY2(e.message().contains(prefs) && e.message().contains(u"not a text file"),
                          qPrintable(e.message()));
             }
-            QCOMPARE(read(prefs), packed);
+            QCOMPARE(test::fileBytes(prefs), packed);
             QCOMPARE(f.outEntries(), QStringList{QStringLiteral("tbopt.dat")});
         } else {
             QVERIFY(QFile::link(kind == QLatin1String("dangling link")
@@ -274,13 +261,13 @@ private slots:
             ::umask(mask);
             const QFileInfo written(link);
             QVERIFY(!written.isSymLink() && written.isFile());
-            QVERIFY(read(link).size() > 0);
+            QVERIFY(test::fileBytes(link).size() > 0);
             QCOMPARE(int(QFile::permissions(link) & 0x7777),
                      int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                          QFileDevice::WriteUser | QFileDevice::ReadGroup));
             QCOMPARE(f.outEntries(), QStringList{QStringLiteral("out.txt")});
         }
-        QCOMPARE(read(f.results), resultsBefore);
+        QCOMPARE(test::fileBytes(f.results), resultsBefore);
         QVERIFY(QDir(elsewhere).isEmpty());
     }
 
@@ -296,7 +283,8 @@ private slots:
                     {"student export", Job::StudentCsv},
                     {"test text file", Job::TestText}};
         for (const auto& j : jobs) {
-            for (const char* way : {"by its name", "in capitals", "through a detour", "linked folder"})
+            for (const char* way :
+                 {"by its name", "in capitals", "through a detour", "linked folder"})
                 QTest::addRow("%s, %s", j.label, way) << j.job << QString::fromLatin1(way);
         }
     }
@@ -307,10 +295,10 @@ private slots:
         const AppPaths& paths = f.app.dirs.paths;
         protectProgramFiles(paths.ownFiles());
         const QByteArray hash = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n";
-        put(paths.passwordFile(), hash);
+        test::putFile(paths.passwordFile(), hash);
         const QDir data(paths.dataDir);
-        const QStringList before = data.entryList(QDir::AllEntries | QDir::Hidden |
-                                                  QDir::System | QDir::NoDotAndDotDot);
+        const QStringList before =
+            data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
         QString target;
         if (way == QLatin1String("by its name"))
@@ -318,7 +306,8 @@ private slots:
         else if (way == QLatin1String("in capitals"))
             target = paths.dataDir + QStringLiteral("/INSTRUCTOR.PWD");
         else if (way == QLatin1String("through a detour"))
-            target = f.out + QStringLiteral("/../") + data.dirName() + QStringLiteral("/./instructor.pwd");
+            target = f.out + QStringLiteral("/../") + data.dirName() +
+                     QStringLiteral("/./instructor.pwd");
         else {
             QVERIFY(QFile::link(paths.dataDir, f.out + QStringLiteral("/data link")));
             target = f.out + QStringLiteral("/data link/instructor.pwd");
@@ -330,10 +319,10 @@ private slots:
             QVERIFY2(e.message().contains(target) && e.message().contains(u"own files"),
                      qPrintable(e.message()));
         }
-        QCOMPARE(read(paths.passwordFile()), hash);
-        QCOMPARE(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                QDir::NoDotAndDotDot),
-                 before);
+        QCOMPARE(test::fileBytes(paths.passwordFile()), hash);
+        QCOMPARE(
+            data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            before);
     }
 
     // A real limit on the size of files (the disk full from the program's
@@ -347,7 +336,7 @@ private slots:
         QFETCH(Job, job);
         Fixture f;
         const QString target = f.out + QStringLiteral("/limited.txt");
-        put(target, kOld);
+        test::putFile(target, kOld);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -363,7 +352,7 @@ private slots:
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         QCOMPARE(message, QStringLiteral("Could not write \"%1\": File too large").arg(target));
-        QCOMPARE(read(target), kOld);
+        QCOMPARE(test::fileBytes(target), kOld);
         QCOMPARE(f.outEntries(), QStringList{QStringLiteral("limited.txt")});
     }
 };
