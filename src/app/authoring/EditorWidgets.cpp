@@ -283,7 +283,9 @@ EditorNavBar::EditorNavBar(const QString& name, QWidget* parent) : QFrame(parent
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab like any other button; a button that leads nowhere
+        // is disabled and so skipped.
+        b->setFocusPolicy(Qt::StrongFocus);
         return b;
     };
     cmdFirst = makeButton(QStringLiteral("cmdFirst"), Arrow::First, tr("First question"));

@@ -38,7 +38,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tobrin {
 
@@ -92,6 +96,7 @@ FrmEdit::FrmEdit(ProgramState& state, UserInteraction& ui, Mditb& main, QWidget*
     setMouseTracking(true);
     buildControls();
     buildMenus();
+    buildKeys();
     connectControls();
     enableEditing(false);
 }
@@ -194,6 +199,7 @@ void FrmEdit::buildControls() {
         const QString letter(QChar(u'A' + i));
         optCorr[i] = new QRadioButton(letter, pMulti);
         optCorr[i]->setObjectName(QStringLiteral("optCorr(%1)").arg(i));
+        optCorr[i]->setAccessibleName(QStringLiteral("Correct answer ") + letter);
         m_corrGroup->addButton(optCorr[i], i);
         auto* box =
             new EditorTextBox(QStringLiteral("txt") + letter, questionbank::kAnswerTextMax, pMulti);
@@ -247,7 +253,13 @@ void FrmEdit::buildControls() {
     answerLayout->addWidget(pMulti);
     answerLayout->addWidget(pTF);
     answerLayout->addWidget(pEssay);
-    answers->setMinimumHeight(5 * answerHeight + 4 * 6 + 16);
+    // The area keeps one height whichever panel it shows (or none), so that
+    // the question box and the type buttons above it stay where they are.
+    int panelHeight = 5 * answerHeight + 4 * 6;
+    for (QWidget* panel : {pMulti, pTF, pEssay})
+        panelHeight = std::max(panelHeight, panel->minimumSizeHint().height());
+    const QMargins frame = answerLayout->contentsMargins() + answers->contentsMargins();
+    answers->setFixedHeight(panelHeight + frame.top() + frame.bottom());
     pMulti->hide();
     pTF->hide();
     pEssay->hide();
@@ -374,6 +386,32 @@ void FrmEdit::buildMenus() {
         action(mnuPopup, QStringLiteral("mnuPopInsert"), QStringLiteral("Insert New Question"));
     mnuPopDelete =
         action(mnuPopup, QStringLiteral("mnuPopDelete"), QStringLiteral("Delete Current Question"));
+}
+
+void FrmEdit::buildKeys() {
+    // Each key clicks its button while the button is there to click, so that
+    // a key does only what the mouse could do. The keys work wherever the
+    // focus is inside the editor, the boxes included: none of them is a key
+    // the boxes use themselves.
+    auto key = [this](const QKeySequence& keys, QAbstractButton* button, const QString& what) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isVisible() && button->isEnabled())
+                button->click();
+        });
+        const QString shown = keys.toString(QKeySequence::NativeText);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(what, shown));
+        button->setAccessibleDescription(shown);
+    };
+    key(QKeySequence(Qt::ALT | Qt::Key_Home), Data1->cmdFirst, QStringLiteral("First question"));
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), Data1->cmdPrevious,
+        QStringLiteral("Previous question"));
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), Data1->cmdNext, QStringLiteral("Next question"));
+    key(QKeySequence(Qt::ALT | Qt::Key_End), Data1->cmdLast, QStringLiteral("Last question"));
+    for (int i = 0; i < 5; ++i)
+        key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_A + i)), optCorr[i],
+            QStringLiteral("Correct answer %1").arg(QChar(u'A' + i)));
 }
 
 void FrmEdit::connectControls() {
@@ -968,9 +1006,15 @@ void FrmEdit::spellCommand() {
     }
     SpellRun run(*checker, *dialog, m_ui);
 
+    // A check that finds nothing says so.
+    const auto sayWhenNothingFound = [&] {
+        if (run.found() == 0)
+            m_ui.inform(text(spelling::kNothingFound));
+    };
     if (answer == UserInteraction::Answer::No) {
         spellCheckCurrent(run);
         saveRecord();
+        sayWhenNothingFound();
         return;
     }
     // Every question of the set, each saved as the editor moves on; then back to the first.
@@ -987,6 +1031,7 @@ void FrmEdit::spellCommand() {
     }
     if (attempt([this] { m_set->moveFirst(); }))
         showRecord();
+    sayWhenNothingFound();
 }
 
 void FrmEdit::spellCheckCurrent(SpellRun& run) {

@@ -186,6 +186,9 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // The keys of the navigation buttons (Alt+Home, Ctrl+PgUp, Ctrl+PgDown,
+    // Alt+End) and of the correct-answer buttons (Ctrl+Shift+A to E).
+    void buildKeys();
     void connectControls();
 
     // Record display

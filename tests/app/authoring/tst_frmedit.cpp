@@ -190,6 +190,13 @@ private slots:
     void sideWindowsCloseWithEditor();
     void sideWindowsFollowTheEditor();
     void tipsFollowPointer();
+    void keysMoveBetweenQuestions_data();
+    void keysMoveBetweenQuestions();
+    void tabReachesTheNavigationButtons_data();
+    void tabReachesTheNavigationButtons();
+    void keysMarkTheCorrectAnswer_data();
+    void keysMarkTheCorrectAnswer();
+    void questionBoxStaysWhereItIsForEveryType();
 };
 
 // ---- Opening ------------------------------------------------------------------------------
@@ -1231,6 +1238,205 @@ void TestFrmEdit::tipsFollowPointer() {
     QTest::mouseMove(ed, ed->lblOptions->geometry().center());
     QTRY_VERIFY(ed->lblBut->text().isEmpty());
     QVERIFY(f.w->lblTip->text().isEmpty());
+}
+
+// ---- Keyboard and layout ---------------------------------------------------------------------
+
+namespace {
+
+// Four multiple-choice questions; the second is a true/false question and the
+// third a short answer, so that every answer panel is met.
+QString mixedBank(const Fixture& f) {
+    return f.makeBank(4, [](QuestionSet& set, int i) {
+        Fixture::multipleChoice(set, i);
+        if (i == 2) {
+            set.setValue(QField::QType, QStringLiteral("tf"));
+            set.setValue(QField::Correct, QStringLiteral("B"));
+        } else if (i == 3) {
+            set.setValue(QField::QType, QStringLiteral("sa"));
+        }
+    });
+}
+
+} // namespace
+
+void TestFrmEdit::keysMoveBetweenQuestions_data() {
+    QTest::addColumn<int>("from");    // record shown first, counted from 1
+    QTest::addColumn<QString>("box"); // the box that has the focus
+    QTest::addColumn<int>("key");     // with `modifiers`
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("caption");
+    const int ctrl = Qt::ControlModifier;
+    const int alt = Qt::AltModifier;
+    QTest::newRow("Ctrl+PgDown: next")
+        << 2 << "txtQuestion" << int(Qt::Key_PageDown) << ctrl << "Rec# 3 of 4";
+    QTest::newRow("Ctrl+PgUp: previous")
+        << 2 << "txtQuestion" << int(Qt::Key_PageUp) << ctrl << "Rec# 1 of 4";
+    QTest::newRow("Alt+Home: first")
+        << 3 << "txtReqPts" << int(Qt::Key_Home) << alt << "Rec# 1 of 4";
+    QTest::newRow("Alt+End: last, from an answer box")
+        << 1 << "txtA" << int(Qt::Key_End) << alt << "Rec# 4 of 4";
+    QTest::newRow("Ctrl+PgDown on the last")
+        << 4 << "txtB" << int(Qt::Key_PageDown) << ctrl << "Rec# 4 of 4";
+    QTest::newRow("Ctrl+PgUp on the first")
+        << 1 << "txtQuestion" << int(Qt::Key_PageUp) << ctrl << "Rec# 1 of 4";
+    // Ctrl+End stays the box's own key: to the end of its text.
+    QTest::newRow("Ctrl+End is the box's")
+        << 1 << "txtQuestion" << int(Qt::Key_End) << ctrl << "Rec# 1 of 4";
+}
+
+void TestFrmEdit::keysMoveBetweenQuestions() {
+    QFETCH(int, from);
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, caption);
+    Fixture f;
+    const QString path = mixedBank(f);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    for (int i = 1; i < from; ++i)
+        ed->Data1->cmdNext->click();
+    const qint64 shown = ed->questionSet().currentDbq();
+    QCOMPARE(shown, qint64(from));
+
+    // An edit typed just before the key travels with the move.
+    auto* focus = ed->findChild<QPlainTextEdit*>(box);
+    QVERIFY(focus && focus->isVisible());
+    typeInto(focus, QStringLiteral(" typed"));
+    const QString typed = focus->toPlainText();
+    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(f.caption(), caption);
+    const QField field = box == QLatin1String("txtQuestion") ? QField::Question
+                         : box == QLatin1String("txtReqPts") ? QField::ReqComp
+                         : box == QLatin1String("txtA")      ? QField::A
+                                                             : QField::B;
+    if (caption != QStringLiteral("Rec# %1 of 4").arg(from)) {
+        QCOMPARE(f.stored(path, shown, field).toString(), typed);
+    } else {
+        // No move: the box kept its text and its focus.
+        QCOMPARE(focus->toPlainText(), typed);
+        QVERIFY(focus->hasFocus());
+    }
+    QVERIFY2(f.ui.messages().isEmpty(), qPrintable(f.ui.lastMessage()));
+}
+
+void TestFrmEdit::tabReachesTheNavigationButtons_data() {
+    QTest::addColumn<int>("record"); // counted from 1
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("stops");
+    // A button that leads nowhere is disabled and takes no stop.
+    QTest::newRow("first question") << 1 << "txtE" << QStringList{"cmdNext", "cmdLast", "cmdExit"};
+    QTest::newRow("true/false question")
+        << 2 << "optTF(1)"
+        << QStringList{"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast", "cmdExit"};
+    QTest::newRow("short answer, last box")
+        << 3 << "txtReqPts"
+        << QStringList{"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast", "cmdExit"};
+    QTest::newRow("last question")
+        << 4 << "txtE" << QStringList{"cmdFirst", "cmdPrevious", "cmdExit"};
+}
+
+void TestFrmEdit::tabReachesTheNavigationButtons() {
+    QFETCH(int, record);
+    QFETCH(QString, from);
+    QFETCH(QStringList, stops);
+    Fixture f;
+    f.open(mixedBank(f));
+    f.show();
+    FrmEdit* ed = f.ed();
+    for (int i = 1; i < record; ++i)
+        ed->Data1->cmdNext->click();
+    auto* start = ed->findChild<QWidget*>(from);
+    QVERIFY(start && start->isVisible());
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QStringList reached;
+    for (int i = 0; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                : QString());
+    }
+    QCOMPARE(reached, stops);
+
+    // Space on a focused navigation button moves, as a click does.
+    const QString expected = QStringLiteral("Rec# %1 of 4").arg(record == 4 ? 1 : 4);
+    QToolButton* button = record == 4 ? ed->Data1->cmdFirst : ed->Data1->cmdLast;
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(f.caption(), expected);
+}
+
+void TestFrmEdit::keysMarkTheCorrectAnswer_data() {
+    QTest::addColumn<int>("record"); // 1 multiple choice (C correct), 2 true/false (B correct)
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("correct");
+    QTest::newRow("Ctrl+Shift+A") << 1 << int(Qt::Key_A) << "A";
+    QTest::newRow("Ctrl+Shift+E") << 1 << int(Qt::Key_E) << "E";
+    QTest::newRow("Ctrl+Shift+C, already correct") << 1 << int(Qt::Key_C) << "C";
+    // The letter buttons are not shown for a true/false question: nothing changes.
+    QTest::newRow("true/false question") << 2 << int(Qt::Key_A) << "B";
+}
+
+void TestFrmEdit::keysMarkTheCorrectAnswer() {
+    QFETCH(int, record);
+    QFETCH(int, key);
+    QFETCH(QString, correct);
+    Fixture f;
+    const QString path = mixedBank(f);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    if (record == 2)
+        ed->Data1->cmdNext->click();
+    // Pressed while typing the question: the text takes nothing from the key.
+    typeInto(ed->txtQuestion, QStringLiteral("!"));
+    const QString typed = ed->txtQuestion->toPlainText();
+    QTest::keyClick(ed->txtQuestion, Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+
+    QCOMPARE(f.stored(path, record, QField::Correct).toString(), correct);
+    QCOMPARE(ed->txtQuestion->toPlainText(), typed);
+    QVERIFY(ed->txtQuestion->hasFocus());
+    if (record == 1)
+        QVERIFY(ed->optCorr[correct.at(0).unicode() - 'A']->isChecked());
+    else
+        QVERIFY(ed->optTF[1]->isChecked() && !ed->optCorr[0]->isChecked());
+    QVERIFY2(f.ui.messages().isEmpty(), qPrintable(f.ui.lastMessage()));
+}
+
+void TestFrmEdit::questionBoxStaysWhereItIsForEveryType() {
+    Fixture f;
+    const QString path = mixedBank(f);
+    // A fifth question without a type shows no panel at all.
+    {
+        QuestionSet set(path);
+        set.refresh();
+        set.insertQuestion(QString(), QDateTime(QDate(2026, 1, 2), QTime(8, 0)));
+        set.save();
+    }
+    f.w->resize(1000, 720);
+    f.open(path);
+    f.show();
+    FrmEdit* ed = f.ed();
+    QWidget* typeBox = ed->optqtype[0]->parentWidget();
+    auto place = [&] {
+        QCoreApplication::processEvents();
+        return QList<QRect>{ed->txtQuestion->geometry(),
+                            QRect(typeBox->mapTo(ed, QPoint(0, 0)), typeBox->size())};
+    };
+    const QList<QRect> first = place(); // multiple choice
+    QStringList shownPanels;
+    for (int i = 2; i <= 5; ++i) {
+        ed->Data1->cmdNext->click();
+        QCOMPARE(place(), first);
+        for (QWidget* p : {ed->pMulti, ed->pTF, ed->pEssay})
+            if (p->isVisible())
+                shownPanels << p->objectName();
+    }
+    // Every panel was met on the way (the last question shows none).
+    QCOMPARE(shownPanels, (QStringList{"pTF", "pEssay", "pMulti"}));
 }
 
 QTEST_MAIN(TestFrmEdit)
