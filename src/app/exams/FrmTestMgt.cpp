@@ -451,11 +451,15 @@ bool FrmTestMgt::showAllInEditor() {
 // ---------------------------------------------------------------------------------
 
 void FrmTestMgt::addToTest() {
+    const QString name = selectedTest();
+    if (name.isEmpty()) {
+        noTestSelected(fAvail);
+        return;
+    }
     try {
         if (!m_data || !m_data->hasCurrent())
             throw DbError(text(exams::kNoCurrentRecord));
         const qint64 dbq = m_data->currentDbq();
-        const QString name = selectedTest();
         {
             Database db = openFile();
             exams::assign(db, dbq, name);
@@ -467,14 +471,25 @@ void FrmTestMgt::addToTest() {
         if (editor && editor->hasQuestionSet() && editor->questionSet().currentDbq() == dbq &&
             !editor->lstTests->isHidden())
             editor->lstTests->addItem(name);
+    } catch (const exams::CatalogueRefused& e) {
+        m_ui.message(e.message(), UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
     } catch (const DbError& e) {
         m_ui.error(e.message());
     }
 }
 
+void FrmTestMgt::noTestSelected(const QGroupBox* list) {
+    m_ui.message(text(kNoTestSelected).arg(list->title()), UserInteraction::Buttons::Ok,
+                 UserInteraction::Icon::Information);
+}
+
 void FrmTestMgt::removeFromTest() {
     const QList<QListWidgetItem*> items = List2->selectedItems();
     const QString name = items.isEmpty() ? QString() : items.first()->text();
+    if (name.isEmpty()) {
+        noTestSelected(fQuestion);
+        return;
+    }
     if (!m_ui.confirm(text(kRemoveQuestion) + name))
         return;
     try {
@@ -501,6 +516,8 @@ void FrmTestMgt::addTest() {
         }
         txtNewTest->clear();
         fillList1();
+    } catch (const exams::CatalogueRefused& e) {
+        m_ui.message(e.message(), UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
     } catch (const DbError& e) {
         if (txtNewTest->text() < QStringLiteral(" "))
             m_ui.inform(text(kEnterTestName));
@@ -511,6 +528,10 @@ void FrmTestMgt::addTest() {
 
 void FrmTestMgt::deleteTest() {
     const QString name = selectedTest();
+    if (name.isEmpty()) {
+        noTestSelected(fAvail);
+        return;
+    }
     if (!m_ui.confirm(text(kDeleteTest) + name))
         return;
     bool shownTestGone = false;

@@ -47,6 +47,9 @@ public:
         "Do you really want to delete all references to this test? - ";
     static constexpr const char* kEnterTestName = "Please Enter Name of Test";
     static constexpr const char* kNothingToDelete = " Nothing to Delete";
+    // %1 is the caption of the list to choose from.
+    static constexpr const char* kNoTestSelected =
+        "No test is selected. Select the test in \"%1\" first.";
     static constexpr int kTestNameMax = 100;
 
     // ---- Controls; each one's objectName is its member name ---------------------------
@@ -118,6 +121,8 @@ private:
     // and returns false.
     bool showAllInEditor();
     QString selectedTest() const;
+    // Says that no test is chosen in the list of that frame.
+    void noTestSelected(const QGroupBox* list);
     Database openFile() const;
 
     ProgramState& m_state;

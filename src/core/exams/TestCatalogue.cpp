@@ -74,6 +74,10 @@ QList<qint64> fileQuestions(const Database& db) {
 
 void addTest(Database& db, const QString& name) {
     db.write([&] {
+        // The check runs in the transaction that inserts, so that no other
+        // station adds the name in between.
+        if (!name.isEmpty() && testExists(db, name))
+            throw CatalogueRefused(QString::fromLatin1(kTestExists).arg(name));
         db.exec(QStringLiteral("INSERT INTO Test (Testname) VALUES (?)"), {nameValue(name)});
     });
 }
@@ -89,6 +93,11 @@ void deleteTest(Database& db, const QString& name) {
 
 void assign(Database& db, qint64 dbq, const QString& test) {
     db.write([&] {
+        if (!test.isEmpty() &&
+            db.scalar(QStringLiteral("SELECT count(*) FROM QTest WHERE DBQ = ? AND TestName = ?"),
+                      {dbq, test})
+                    .toInt() > 0)
+            throw CatalogueRefused(QString::fromLatin1(kAlreadyInTest).arg(test));
         db.exec(QStringLiteral("INSERT INTO QTest (DBQ, TestName) VALUES (?, ?)"),
                 {dbq, nameValue(test)});
     });

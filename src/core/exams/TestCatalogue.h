@@ -35,15 +35,28 @@ QStringList testsOfQuestion(const Database& db, qint64 dbq);
 QList<qint64> testQuestions(const Database& db, const QString& name);
 QList<qint64> fileQuestions(const Database& db);
 
-// Adds a test. An empty name is stored as no name at all, so the file refuses
-// it as it refuses a name that already exists; the engine's text says why.
+// A change the file's keys would refuse because of what the user chose (a
+// test name that exists, a question already in the test), said in the user's
+// words before the engine is asked.
+class CatalogueRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+inline constexpr const char* kTestExists = "A test named \"%1\" already exists.";
+inline constexpr const char* kAlreadyInTest = "This question is already in the test \"%1\".";
+
+// Adds a test. A name that exists, compared as the file compares names (a
+// test "Unit 2" exists as "unit 2" too), is refused with kTestExists. An
+// empty name is stored as no name at all, so the file refuses it; the
+// engine's text says why.
 void addTest(Database& db, const QString& name);
 // Deletes the test and all its assignments in one transaction; its questions
 // stay. Throws DbError ("No current record.") when the file has no such test.
 void deleteTest(Database& db, const QString& name);
 
-// Puts a question in a test. The file refuses an assignment that already
-// exists and an empty test name.
+// Puts a question in a test. An assignment that exists (names compared as the
+// file compares them) is refused with kAlreadyInTest; the file refuses an
+// empty test name.
 void assign(Database& db, qint64 dbq, const QString& test);
 // Takes a question out of a test. Throws DbError ("No current record.") when
 // it is not in that test.

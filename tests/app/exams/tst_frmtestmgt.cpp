@@ -337,11 +337,21 @@ void TestFrmTestMgt::assignAndRemove() {
     QCOMPARE(Fixture::entries(t->List2), (QStringList{"Odd", "Even"}));
     QCOMPARE(Fixture::entries(f.ed()->lstTests), (QStringList{"Odd", "Even"}));
 
-    // The same again: the file's key refuses it and the engine says why.
+    // The same again: refused in the user's words, not the engine's.
     const QStringList before = f.contents();
     t->cmdAdd->click();
-    QCOMPARE(f.ui.messages().size(), 1);
-    QVERIFY2(f.ui.lastMessage().contains(QStringLiteral("UNIQUE")), qPrintable(f.ui.lastMessage()));
+    QCOMPARE(f.ui.messages(),
+             QStringList{QStringLiteral("This question is already in the test \"Even\".")});
+    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Warning);
+    QCOMPARE(f.contents(), before);
+
+    // No test chosen to add to: said so, nothing written.
+    t->List1->clearSelection();
+    f.ui.clear();
+    t->cmdAdd->click();
+    QCOMPARE(f.ui.messages(),
+             QStringList{QStringLiteral(
+                 "No test is selected. Select the test in \"Available Tests\" first.")});
     QCOMPARE(f.contents(), before);
 
     // Another question, browsed to: the editor's list stays with its own question.
@@ -365,11 +375,14 @@ void TestFrmTestMgt::assignAndRemove() {
     QCOMPARE(Fixture::entries(t->List1), (QStringList{"Even", "Empty", "Odd"}));
     QVERIFY(f.contents().contains(QStringLiteral("Q:4")));
 
-    // Nothing chosen in the list: there is no such assignment.
+    // Nothing chosen in the list: said so, without asking about a blank name.
     t->List2->clearSelection();
-    f.ui.answer(Answer::Ok);
+    f.ui.clear();
     t->cmdDelete->click();
-    QCOMPARE(f.ui.lastMessage(), text(exams::kNoCurrentRecord));
+    QCOMPARE(f.ui.messages(),
+             QStringList{QStringLiteral("No test is selected. Select the test in \"Question "
+                                        "Currently Assigned to Tests\" first.")});
+    QCOMPARE(f.testsOf(4), QStringList{"Odd"});
     QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
 }
 
@@ -407,8 +420,8 @@ void TestFrmTestMgt::addTest_data() {
     QTest::addColumn<QString>("message"); // empty: added
     QTest::newRow("new name") << "Unit 2"
                               << "";
-    QTest::newRow("name taken") << "odd"
-                                << "UNIQUE";
+    QTest::newRow("name taken, other case") << "odd"
+                                            << "A test named \"odd\" already exists.";
     QTest::newRow("empty") << "" << text(FrmTestMgt::kEnterTestName);
 }
 
@@ -504,9 +517,10 @@ void TestFrmTestMgt::deleteCancelledOrNothingToDelete_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("failure");
     QTest::newRow("cancelled") << true << int(Answer::Cancel) << "";
+    // Nothing chosen: said so, without asking about a blank name first.
     QTest::newRow("nothing chosen")
         << false << int(Answer::Ok)
-        << text(exams::kNoCurrentRecord) + text(FrmTestMgt::kNothingToDelete);
+        << "No test is selected. Select the test in \"Available Tests\" first.";
 }
 
 void TestFrmTestMgt::deleteCancelledOrNothingToDelete() {
@@ -517,14 +531,16 @@ void TestFrmTestMgt::deleteCancelledOrNothingToDelete() {
     const QStringList before = f.contents();
     QPointer<FrmTestMgt> t = f.openTests();
     t->cmdOptions[2]->click();
-    if (chosen)
+    if (chosen) {
         Fixture::pick(t->List1, QStringLiteral("Odd"));
-    f.ui.answer(Answer(answer));
+        f.ui.answer(Answer(answer));
+    }
     t->cmdDeltest->click();
     QCOMPARE(f.contents(), before);
-    QCOMPARE(f.ui.messages().size(), failure.isEmpty() ? 1 : 2);
+    QCOMPARE(f.ui.messages().size(), 1);
     if (!failure.isEmpty())
         QCOMPARE(f.ui.lastMessage(), failure);
+    QVERIFY2(f.ui.unscripted.isEmpty(), qPrintable(f.ui.unscripted.join('\n')));
     QCOMPARE(Fixture::entries(t->List1), (QStringList{"Even", "Empty", "Odd"}));
 }
 

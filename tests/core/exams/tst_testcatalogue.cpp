@@ -93,13 +93,16 @@ void TestTestCatalogue::changesAndTheirCounts() {
 void TestTestCatalogue::keysRefuseDuplicatesAndEmptyNames_data() {
     QTest::addColumn<int>("change"); // 0 add a test, 1 assign question 1
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("engineSays");
+    QTest::addColumn<QString>("says");
+    // A name or assignment that exists is refused in the user's words, the
+    // name compared without regard to case as the file compares it; an empty
+    // name is left to the file's rule and the engine's text.
     QTest::newRow("test name taken, other case") << 0 << "unit 1"
-                                                 << "UNIQUE";
+                                                 << "A test named \"unit 1\" already exists.";
     QTest::newRow("empty test name") << 0 << ""
                                      << "NOT NULL";
     QTest::newRow("assignment exists") << 1 << "UNIT 1"
-                                       << "UNIQUE";
+                                       << "This question is already in the test \"UNIT 1\".";
     QTest::newRow("assignment without a test") << 1 << ""
                                                << "NOT NULL";
 }
@@ -107,7 +110,7 @@ void TestTestCatalogue::keysRefuseDuplicatesAndEmptyNames_data() {
 void TestTestCatalogue::keysRefuseDuplicatesAndEmptyNames() {
     QFETCH(int, change);
     QFETCH(QString, name);
-    QFETCH(QString, engineSays);
+    QFETCH(QString, says);
     Bank b(2, {{QStringLiteral("Unit 1"), {1}}});
     const QStringList before = b.contents();
     Database db = b.db();
@@ -118,7 +121,9 @@ void TestTestCatalogue::keysRefuseDuplicatesAndEmptyNames() {
             assign(db, 1, name);
         QFAIL("the change was not refused");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().contains(engineSays), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(says), qPrintable(e.message()));
+        // Only a refusal of the user's choice is a CatalogueRefused.
+        QCOMPARE(dynamic_cast<const CatalogueRefused*>(&e) != nullptr, !name.isEmpty());
     }
     QCOMPARE(b.contents(), before);
 }
