@@ -71,7 +71,7 @@ void FrmStart::enterAuthoring() {
         m_main->activateWindow();
         return;
     }
-    if (!PasswordGate(m_ui, m_state.paths).enter())
+    if (!PasswordGate(m_ui, m_state.paths, PasswordGate::kAuthoring).enter())
         return;
 
     hide();
@@ -104,7 +104,7 @@ void FrmStart::openBank(const QString& path) {
     if (m_main) {
         m_main->raise();
         m_main->activateWindow();
-    } else if (!PasswordGate(m_ui, m_state.paths).enter()) {
+    } else if (!PasswordGate(m_ui, m_state.paths, PasswordGate::kAuthoring).enter()) {
         comeBack();
         return;
     }

@@ -22,7 +22,7 @@ public:
     FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent = nullptr);
 
     static constexpr const char* kNextScreenMessage =
-        "When the next screen appears, select Open from the File Menu or the Toolbar";
+        "When the next screen appears, select New or Open from the File Menu or the Toolbar";
     // The bank named at start; followed by its path.
     static constexpr const char* kBankMissing = "This question bank does not exist:\n";
     static constexpr const char* kBankNotAFile =

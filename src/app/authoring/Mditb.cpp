@@ -804,7 +804,7 @@ void Mditb::showHelp() {
 }
 
 void Mditb::changePassword() {
-    PasswordGate(m_ui, m_state.paths).change();
+    PasswordGate(m_ui, m_state.paths, PasswordGate::kAuthoring).change();
 }
 
 // ---- Closing -------------------------------------------------------------------

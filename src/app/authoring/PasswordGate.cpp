@@ -5,8 +5,9 @@
 
 namespace tobrin {
 
-PasswordGate::PasswordGate(UserInteraction& ui, const AppPaths& paths)
-    : m_ui(ui), m_store(paths.passwordFile(), paths.oldPasswordFile()) {}
+PasswordGate::PasswordGate(UserInteraction& ui, const AppPaths& paths, const char* guarded)
+    : m_ui(ui), m_store(paths.passwordFile(), paths.oldPasswordFile()),
+      m_guarded(QString::fromLatin1(guarded)) {}
 
 std::optional<bool> PasswordGate::isSet() {
     try {
@@ -45,7 +46,8 @@ bool PasswordGate::enter() {
     if (!set)
         return false;
     if (!*set)
-        return chooseNew(QString::fromLatin1(kFirstPrompt), QString::fromLatin1(kSetDone), false);
+        return chooseNew(QString::fromLatin1(kFirstPrompt).arg(m_guarded),
+                         QString::fromLatin1(kSetDone), false);
     const auto typed = ask(QString::fromLatin1(kEnterPrompt));
     return typed && check(*typed);
 }

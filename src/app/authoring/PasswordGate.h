@@ -10,12 +10,19 @@
 
 namespace tobrin {
 
-// Guards the authoring program with the instructor password. The first entry
-// sets the password; later entries must give it. A password file that cannot
-// be used refuses entry with a message naming it.
+// Guards the authoring program and the instructor utilities with the
+// instructor password. The first entry sets the password; later entries must
+// give it. A password file that cannot be used refuses entry with a message
+// naming it.
 class PasswordGate {
 public:
-    PasswordGate(UserInteraction& ui, const AppPaths& paths);
+    // What the entry leads to, as the first prompt names it.
+    static constexpr const char* kAuthoring = "the authoring program";
+    static constexpr const char* kUtilities = "the instructor utilities";
+
+    // `guarded` is what the caller opens once the password is given
+    // (kAuthoring or kUtilities).
+    PasswordGate(UserInteraction& ui, const AppPaths& paths, const char* guarded);
 
     // Asks for the password (or, when none is set yet, for a new one). True
     // when the instructor may go on.
@@ -26,8 +33,9 @@ public:
     static constexpr const char* kTitle = "Instructor Password";
     static constexpr const char* kEnterPrompt = "Enter the instructor password:";
     static constexpr const char* kCurrentPrompt = "Enter the current instructor password:";
+    // %1 is what the entry leads to.
     static constexpr const char* kFirstPrompt =
-        "No instructor password has been set yet. It guards the authoring program.\n\n"
+        "No instructor password has been set yet. It guards %1.\n\n"
         "Choose the instructor password:";
     static constexpr const char* kNewPrompt = "Enter the new instructor password:";
     static constexpr const char* kRepeatPrompt = "Type the new password again:";
@@ -54,6 +62,7 @@ private:
 
     UserInteraction& m_ui;
     InstructorPassword m_store;
+    QString m_guarded;
 };
 
 } // namespace tobrin

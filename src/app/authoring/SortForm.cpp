@@ -16,7 +16,7 @@ namespace tobrin {
 
 SortForm::SortForm(ProgramState& state, UserInteraction& ui, std::function<void()> applyOrder,
                    QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_state(state),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_state(state),
       m_ui(ui), m_applyOrder(std::move(applyOrder)) {
     centreOnFirstShow(this);
     closeOnEscape(this);

@@ -4,7 +4,7 @@
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <functional>
 
@@ -17,8 +17,9 @@ namespace tobrin {
 // The sort window: the author picks one of the fixed orders for the current
 // question set. Choosing an option records its order in the program state;
 // "&Sort" makes it the record source and has the editor take it. Escape
-// closes the window.
-class SortForm : public QWidget {
+// closes the window. It is a dialog, and says so to assistive tools; it is
+// not modal.
+class SortForm : public QDialog {
     Q_OBJECT
 public:
     // `applyOrder` makes the question editor take the program state's record

@@ -25,6 +25,9 @@ namespace tobrin {
 
 namespace {
 
+// A picture that does what the button under it does. It is named as that
+// button's picture, so that a screen reader does not meet the button's name
+// twice.
 QToolButton* smallPicture(StartPicture::Scene scene, const QString& name, const QString& acts,
                           QWidget* parent) {
     auto* pic = new QToolButton(parent);
@@ -32,7 +35,7 @@ QToolButton* smallPicture(StartPicture::Scene scene, const QString& name, const 
     pic->setAutoRaise(true);
     pic->setIconSize({96, 84});
     pic->setIcon(QIcon(StartPicture::render(scene, {96, 84})));
-    pic->setAccessibleName(acts);
+    pic->setAccessibleName(QStringLiteral("Picture for ") + acts);
     pic->setToolTip(acts);
     return pic;
 }
@@ -128,7 +131,7 @@ void FrmTBIA::takeTests() {
 }
 
 void FrmTBIA::instructorUtilities() {
-    if (!PasswordGate(m_ui, m_state.paths).enter())
+    if (!PasswordGate(m_ui, m_state.paths, PasswordGate::kUtilities).enter())
         return;
     openInstructorUtilities(m_state, m_ui, this);
 }

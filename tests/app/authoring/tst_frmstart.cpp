@@ -11,6 +11,7 @@
 #include "support/TestDirs.h"
 #include "testing/FrmTBIA.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -58,6 +59,8 @@ private slots:
     void nothingOpens_data();
     void nothingOpens();
     void foreignFileLeavesEmptyFrame();
+    void controlsDoNotRepeatEachOthersNames_data();
+    void controlsDoNotRepeatEachOthersNames();
 };
 
 void TestFrmStart::authoringNeedsPasswordAndReturnsToStart() {
@@ -73,7 +76,10 @@ void TestFrmStart::authoringNeedsPasswordAndReturnsToStart() {
     f.ui.type(QStringLiteral("chalk"));
     QTest::mouseClick(f.start->pctAuthoring, Qt::LeftButton);
     QVERIFY(!f.start->isVisible());
-    QCOMPARE(f.ui.messages(), QStringList{text(FrmStart::kNextScreenMessage)});
+    // With no file open yet, the hint names both ways in: a new file or an existing one.
+    QCOMPARE(f.ui.messages(),
+             QStringList{QStringLiteral("When the next screen appears, select New or Open from "
+                                        "the File Menu or the Toolbar")});
     QPointer<Mditb> main = f.start->mainWindow();
     QVERIFY(main);
     QVERIFY(main->isVisible());
@@ -231,6 +237,40 @@ void TestFrmStart::foreignFileLeavesEmptyFrame() {
     QVERIFY(f.state.recentFiles.at(0).isEmpty());
     QVERIFY2(f.ui.lastMessage().startsWith(text(Mditb::kNotTobrinFile)),
              qPrintable(f.ui.lastMessage()));
+}
+
+void TestFrmStart::controlsDoNotRepeatEachOthersNames_data() {
+    QTest::addColumn<bool>("testing"); // the testing module's welcome window, else the start window
+    QTest::newRow("start window") << false;
+    QTest::newRow("testing welcome window") << true;
+}
+
+void TestFrmStart::controlsDoNotRepeatEachOthersNames() {
+    QFETCH(bool, testing);
+    QAccessible::setActive(true);
+    Fixture f;
+    QWidget* window = f.start.get();
+    if (testing) {
+        QTest::mouseClick(f.start->pctTesting, Qt::LeftButton);
+        window = f.start->testingWindow();
+        QVERIFY(window);
+    }
+    // Every control a user can reach is spoken by a name of its own: a
+    // picture that does what a button does is not named as that button.
+    QMap<QString, QStringList> byName;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        const QString name = a->text(QAccessible::Name);
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(w->objectName()));
+        byName[name] << w->objectName();
+    }
+    QVERIFY(byName.size() >= 3);
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        QVERIFY2(it.value().size() == 1,
+                 qPrintable(QStringLiteral("\"%1\": %2").arg(it.key(), it.value().join(", "))));
 }
 
 QTEST_MAIN(TestFrmStart)

@@ -1,12 +1,15 @@
+#include "authoring/FrmStart.h"
 #include "authoring/PasswordGate.h"
 #include "data/InstructorPassword.h"
 #include "support/AppFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
+#include "testing/FrmTBIA.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -53,6 +56,8 @@ private slots:
     void unusableFileRefusesEntry_data();
     void unusableFileRefusesEntry();
     void passwordLivesBesideTheData();
+    void firstPromptNamesWhatItOpens_data();
+    void firstPromptNamesWhatItOpens();
 };
 
 void TestPasswordGate::firstEntrySetsPassword_data() {
@@ -83,7 +88,7 @@ void TestPasswordGate::firstEntrySetsPassword() {
             ui.type(t);
     }
 
-    QCOMPARE(PasswordGate(ui, dirs.paths).enter(), entered);
+    QCOMPARE(PasswordGate(ui, dirs.paths, PasswordGate::kAuthoring).enter(), entered);
 
     const InstructorPassword store(dirs.paths.passwordFile());
     QCOMPARE(store.isSet(), entered);
@@ -103,7 +108,7 @@ void TestPasswordGate::storedPasswordMustBeGiven() {
     TempAppDirs dirs;
     InstructorPassword(dirs.paths.passwordFile()).set(QStringLiteral("chalk"));
     ScriptedInteraction ui;
-    PasswordGate gate(ui, dirs.paths);
+    PasswordGate gate(ui, dirs.paths, PasswordGate::kAuthoring);
 
     ui.type(QStringLiteral("cheese"));
     QVERIFY(!gate.enter());
@@ -121,7 +126,7 @@ void TestPasswordGate::changeNeedsCurrentPassword() {
     const InstructorPassword store(dirs.paths.passwordFile());
     InstructorPassword(dirs.paths.passwordFile()).set(QStringLiteral("chalk"));
     ScriptedInteraction ui;
-    PasswordGate gate(ui, dirs.paths);
+    PasswordGate gate(ui, dirs.paths, PasswordGate::kAuthoring);
 
     ui.type(QStringLiteral("cheese")).type(QStringLiteral("board")).type(QStringLiteral("board"));
     QVERIFY(!gate.change());
@@ -192,7 +197,7 @@ void TestPasswordGate::unusableFileRefusesEntry() {
     // question is never asked: nothing is typed, no password is stored.
     for (const bool change : {false, true}) {
         ScriptedInteraction ui;
-        PasswordGate gate(ui, dirs.paths);
+        PasswordGate gate(ui, dirs.paths, PasswordGate::kAuthoring);
         QVERIFY(!(change ? gate.change() : gate.enter()));
         QCOMPARE(ui.calls.size(), 1);
         const auto& call = ui.calls.first();
@@ -222,7 +227,7 @@ void TestPasswordGate::passwordLivesBesideTheData() {
     {
         ScriptedInteraction ui;
         ui.type(QStringLiteral("chalk"));
-        QVERIFY(PasswordGate(ui, dirs.paths).enter());
+        QVERIFY(PasswordGate(ui, dirs.paths, PasswordGate::kAuthoring).enter());
         QCOMPARE(ui.calls.first().text, text(PasswordGate::kEnterPrompt));
     }
     QVERIFY(!QFileInfo::exists(dirs.paths.oldPasswordFile()));
@@ -241,7 +246,7 @@ void TestPasswordGate::passwordLivesBesideTheData() {
     {
         ScriptedInteraction ui;
         ui.type(QStringLiteral("chalk"));
-        QVERIFY(PasswordGate(ui, fresh).enter());
+        QVERIFY(PasswordGate(ui, fresh, PasswordGate::kAuthoring).enter());
         QCOMPARE(ui.calls.size(), 1);
         QCOMPARE(ui.calls.first().text, text(PasswordGate::kEnterPrompt));
     }
@@ -253,11 +258,50 @@ void TestPasswordGate::passwordLivesBesideTheData() {
     {
         ScriptedInteraction ui;
         ui.type(QStringLiteral("board"));
-        QVERIFY(!PasswordGate(ui, dirs.paths).enter());
+        QVERIFY(!PasswordGate(ui, dirs.paths, PasswordGate::kAuthoring).enter());
         QCOMPARE(ui.lastMessage(), text(PasswordGate::kWrong));
     }
     QCOMPARE(readAll(dirs.paths.passwordFile()).trimmed(), chalk);
     QCOMPARE(readAll(dirs.paths.oldPasswordFile()), board);
+}
+
+void TestPasswordGate::firstPromptNamesWhatItOpens_data() {
+    // The testing module's Instructor Utilities, else the authoring program.
+    QTest::addColumn<bool>("utilities");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("authoring, from the start window")
+        << false
+        << "No instructor password has been set yet. It guards the authoring program.\n\n"
+           "Choose the instructor password:";
+    QTest::newRow("instructor utilities, from the testing module")
+        << true
+        << "No instructor password has been set yet. It guards the instructor utilities.\n\n"
+           "Choose the instructor password:";
+}
+
+void TestPasswordGate::firstPromptNamesWhatItOpens() {
+    QFETCH(bool, utilities);
+    QFETCH(QString, prompt);
+    test::AppFixture f; // no password set yet
+    FrmStart start(f.state, f.ui);
+    start.show();
+    f.ui.cancelInput();
+    if (utilities) {
+        start.enterTesting();
+        QVERIFY(start.testingWindow());
+        start.testingWindow()->cmdInstructor->click();
+    } else {
+        start.pctAuthoring->click();
+    }
+    QCOMPARE(f.ui.calls.size(), 1);
+    QCOMPARE(f.ui.calls.first().kind, ScriptedInteraction::Kind::Input);
+    QVERIFY(f.ui.calls.first().password);
+    QCOMPARE(f.ui.calls.first().text, prompt);
+    // Cancelled: nothing opened, no password stored.
+    QVERIFY(!start.mainWindow());
+    QVERIFY(!InstructorPassword(f.dirs.paths.passwordFile()).isSet());
+    if (start.testingWindow())
+        start.testingWindow()->close();
 }
 
 QTEST_MAIN(TestPasswordGate)

@@ -8,6 +8,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +100,10 @@ void TestSortSearch::sortWindowShowsTheSixOrders() {
     QCOMPARE(w.windowTitle(), text(SortForm::kCaption));
     QCOMPARE(w.windowModality(), Qt::NonModal);
     QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+    // Assistive tools meet it as a dialog, not as a panel.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&w);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::Dialog);
     QCOMPARE(w.fraSort->title(), text(SortForm::kFrameCaption));
     QCOMPARE(w.cmdSort->text(), QStringLiteral("&Sort"));
     for (int i = 0; i < 6; ++i) {
