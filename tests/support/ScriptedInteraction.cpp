@@ -128,8 +128,10 @@ std::optional<UserInteraction::PrintChoice> ScriptedInteraction::print(const QSt
     return std::nullopt;
 }
 
-std::optional<UserInteraction::FontChoice> ScriptedInteraction::font(const FontChoice& initial) {
-    calls.push_back({Kind::Font, initial.family, {}, Buttons::OkCancel, Icon::None, {}, {}, false});
+std::optional<UserInteraction::FontChoice> ScriptedInteraction::font(const FontChoice& initial,
+                                                                      const QString& title) {
+    calls.push_back(
+        {Kind::Font, initial.family, title, Buttons::OkCancel, Icon::None, {}, {}, false, initial});
     if (auto s = take(Kind::Font, initial.family))
         return s->font;
     return std::nullopt;

@@ -27,6 +27,7 @@ public:
         QString dir;
         QStringList filters;
         bool password = false;
+        FontChoice font; // the font a font dialog opened at
     };
 
     // Script
@@ -55,7 +56,7 @@ public:
     QString openFile(const QString& title, const QString& dir, const QStringList& filters) override;
     QString saveFile(const QString& title, const QString& dir, const QStringList& filters) override;
     std::optional<PrintChoice> print(const QString& title) override;
-    std::optional<FontChoice> font(const FontChoice& initial) override;
+    std::optional<FontChoice> font(const FontChoice& initial, const QString& title = {}) override;
 
 private:
     struct Step {

@@ -164,18 +164,20 @@ std::optional<UserInteraction::PrintChoice> QtInteraction::print(const QString& 
     return choice;
 }
 
-std::optional<UserInteraction::FontChoice> QtInteraction::font(const FontChoice& initial) {
+std::optional<UserInteraction::FontChoice> QtInteraction::font(const FontChoice& initial,
+                                                                const QString& title) {
     QFont start = QApplication::font();
     if (!initial.family.isEmpty())
         start.setFamily(initial.family);
     if (initial.pointSize > 0)
         start.setPointSize(initial.pointSize);
+    start.setBold(initial.bold);
 
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, start, parentWidget());
+    const QFont chosen = QFontDialog::getFont(&ok, start, parentWidget(), title);
     if (!ok)
         return std::nullopt;
-    return FontChoice{chosen.family(), chosen.pointSize()};
+    return FontChoice{chosen.family(), chosen.pointSize(), chosen.bold()};
 }
 
 } // namespace tobrin

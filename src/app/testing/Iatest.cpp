@@ -645,12 +645,17 @@ void Iatest::showPractice() {
 }
 
 void Iatest::changeFont() {
-    const UserInteraction::FontChoice opening{QStringLiteral("Arial"), 8};
-    const UserInteraction::FontChoice chosen = m_ui.font(opening).value_or(opening);
+    // The dialog opens at the font the boxes show; Cancel leaves them so.
     QFont f = txtQuestion->font();
-    f.setFamily(chosen.family);
-    if (chosen.pointSize > 0)
-        f.setPointSize(chosen.pointSize);
+    const auto chosen = m_ui.font({f.family(), f.pointSize(), f.bold()},
+                                  QStringLiteral("Change Font"));
+    if (!chosen)
+        return;
+    if (!chosen->family.isEmpty())
+        f.setFamily(chosen->family);
+    if (chosen->pointSize > 0)
+        f.setPointSize(chosen->pointSize);
+    f.setBold(chosen->bold);
     txtQuestion->setFont(f);
     for (QPlainTextEdit* box : txtChoice)
         box->setFont(f);

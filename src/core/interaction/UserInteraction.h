@@ -29,6 +29,7 @@ public:
     struct FontChoice {
         QString family;
         int pointSize = 0;
+        bool bold = false;
     };
 
     virtual ~UserInteraction() = default;
@@ -49,7 +50,10 @@ public:
     virtual QString saveFile(const QString& title, const QString& dir,
                              const QStringList& filters) = 0;
     virtual std::optional<PrintChoice> print(const QString& title) = 0;
-    virtual std::optional<FontChoice> font(const FontChoice& initial) = 0;
+    // Opens at `initial`; the window title is `title` (the system's own when
+    // empty). Returns nothing when cancelled.
+    virtual std::optional<FontChoice> font(const FontChoice& initial,
+                                           const QString& title = {}) = 0;
 
     // Convenience: an information box with an OK button.
     void inform(const QString& text, const QString& title = {}) {

@@ -283,15 +283,28 @@ private slots:
     void optionsMenu() {
         TakingFixture f;
         Iatest w(f.state, "Unit 1", "js", f.ui);
-        f.ui.chooseFont({"DejaVu Serif", 20});
+        // "Change Font" opens at the size the boxes show, and keeps bold.
+        const int shownSize = w.txtQuestion->font().pointSize();
+        f.ui.chooseFont({"DejaVu Serif", 20, true});
         w.mnuFont->trigger();
-        QCOMPARE(f.ui.calls.last().kind, test::ScriptedInteraction::Kind::Font);
+        const auto first = f.ui.calls.last();
+        QCOMPARE(first.kind, test::ScriptedInteraction::Kind::Font);
+        QCOMPARE(first.title, QStringLiteral("Change Font"));
+        QCOMPARE(first.font.pointSize, shownSize);
+        QVERIFY(!first.font.bold);
         QCOMPARE(w.txtQuestion->font().pointSize(), 20);
         QCOMPARE(w.txtChoice[4]->font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(w.txtQuestion->font().bold() && w.txtChoice[4]->font().bold());
+        // Next time it opens at that font; Cancel changes nothing.
         f.ui.cancelFont();
-        w.mnuFont->trigger(); // Cancel: the values the dialog opened with
-        QCOMPARE(w.txtQuestion->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(w.txtChoice[0]->font().pointSize(), 8);
+        w.mnuFont->trigger();
+        const auto second = f.ui.calls.last();
+        QCOMPARE(second.font.family, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(second.font.pointSize, 20);
+        QVERIFY(second.font.bold);
+        QCOMPARE(w.txtQuestion->font().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w.txtChoice[0]->font().pointSize(), 20);
+        QVERIFY(w.txtChoice[0]->font().bold());
 
         QVERIFY(!w.autoAdvance());
         w.mnuAutoOn->trigger();
