@@ -11,6 +11,7 @@ packages=(
     libhunspell-dev hunspell-en-us libexpat1-dev
     qt6-charts-dev libqt6opengl6-dev
     desktop-file-utils appstream libglib2.0-bin shared-mime-info
+    postgresql libqt6sql6-psql
 )
 
 missing=()
