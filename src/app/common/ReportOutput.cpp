@@ -1,5 +1,6 @@
 #include "common/ReportOutput.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "exams/PageSurfacePainter.h"
 #include "results/Exports.h"
@@ -9,7 +10,6 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -106,9 +106,7 @@ bool toPdf(const results::ReportDocument& report, UserInteraction& ui, const QSt
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     // Written under a temporary name: the file appears only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    AtomicFile file(path, AtomicFile::Target::Document);
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Tobrin"));
@@ -118,8 +116,7 @@ bool toPdf(const results::ReportDocument& report, UserInteraction& ui, const QSt
         reportoutput::preparePage(writer, report, ui);
         render(report, writer);
     }
-    if (!file.commit())
-        throw DbError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    file.commit();
     ui.inform(results::createdMessage(path));
     return true;
 }

@@ -200,6 +200,11 @@ AtomicFile::AtomicFile(const QString& path, Target kind)
     }
     checkReplaceable(m_target, kind == Target::Output);
     const QFileInfo info(m_target);
+    // A file replaced keeps who may read it; a new one (or one in a link's
+    // place) gets the mode the umask gives.
+    struct stat old {};
+    const bool replacing = ::lstat(QFile::encodeName(m_target).constData(), &old) == 0 &&
+                           S_ISREG(old.st_mode);
     // What a killed export left beside its file goes now.
     removeAbandonedScratchFiles(info.absolutePath());
     const QString stem =
@@ -210,6 +215,8 @@ AtomicFile::AtomicFile(const QString& path, Target kind)
         throw DbError(failure(error));
     }
     markAsScratch(m_fd);
+    if (replacing)
+        ::fchmod(m_fd, old.st_mode & 07777);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 

@@ -63,15 +63,17 @@ int syncFolderOf(const QString& path);
 // The temporary file carries the mark of the program's scratch files
 // (ScratchFiles.h), so that one left by a killed process is swept later.
 //
-// An output the user named (Target::Output) never replaces one of the
-// program's own files (see protectProgramFiles), recognised by name without
-// regard to letter case. The program's
-// own writers (Target::ProgramFile: settings, preferences, word list) may
+// A file replaced keeps its permissions; a new file gets those the umask gives.
+//
+// An output the user named (Target::Output, or Target::Document for one that
+// is not text, such as a PDF, and may replace a file holding NUL bytes) never
+// replaces one of the program's own files (see protectProgramFiles),
+// recognised by name without regard to letter case. The program's own writers (Target::ProgramFile: settings, preferences, word list) may
 // replace their file, text or not, and a link there is followed, so that a
 // settings file kept elsewhere and linked in stays where the user keeps it.
 class AtomicFile : public QIODevice {
 public:
-    enum class Target { Output, ProgramFile };
+    enum class Target { Output, Document, ProgramFile };
 
     // Creates the temporary file and opens the device for writing. Throws DbError.
     explicit AtomicFile(const QString& path, Target kind = Target::Output);

@@ -1,25 +1,18 @@
 #include "exams/PrintRunPdf.h"
 
+#include "data/AtomicFile.h"
 #include "data/DbError.h"
 
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace tobrin {
 
 namespace {
 
-std::unique_ptr<QSaveFile> openSaveFile(const QString& path) {
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("%1: %2").arg(path, file->errorString()));
-    return file;
-}
-
-std::unique_ptr<QPdfWriter> pdfWriter(QSaveFile& file, const QString& title) {
+std::unique_ptr<QPdfWriter> pdfWriter(AtomicFile& file, const QString& title) {
     auto writer = std::make_unique<QPdfWriter>(&file);
     writer->setCreator(QStringLiteral("Tobrin"));
     writer->setTitle(title);
@@ -37,7 +30,7 @@ std::unique_ptr<QPdfWriter> pdfWriter(QSaveFile& file, const QString& title) {
 struct PdfDocuments::Document {
     int set = 0;
     bool complete = false;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<AtomicFile> file;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<PainterPageSurface> surface;
 };
@@ -54,7 +47,7 @@ PageSurface& PdfDocuments::begin(int set) {
         throw DbError(QStringLiteral("No file was chosen for set %1.").arg(set));
     auto doc = std::make_unique<Document>();
     doc->set = set;
-    doc->file = openSaveFile(m_paths.at(set - 1));
+    doc->file = std::make_unique<AtomicFile>(m_paths.at(set - 1), AtomicFile::Target::Document);
     doc->writer = pdfWriter(*doc->file, m_title);
     doc->surface = std::make_unique<PainterPageSurface>(*doc->writer, m_metrics);
     m_documents.push_back(std::move(doc));
@@ -70,7 +63,7 @@ void PdfDocuments::finish(int set, bool complete) {
         doc->writer.reset();
         doc->complete = complete;
         if (!complete)
-            doc->file->cancelWriting();
+            doc->file.reset();
     }
 }
 
@@ -80,10 +73,13 @@ QStringList PdfDocuments::commit() {
     for (auto& doc : m_documents) {
         if (!doc->complete || !doc->file)
             continue;
-        if (doc->file->commit())
-            written << doc->file->fileName();
-        else if (failure.isEmpty())
-            failure = QStringLiteral("%1: %2").arg(doc->file->fileName(), doc->file->errorString());
+        try {
+            doc->file->commit();
+            written << m_paths.at(doc->set - 1);
+        } catch (const DbError& e) {
+            if (failure.isEmpty())
+                failure = e.message();
+        }
         doc->file.reset();
     }
     m_documents.clear();
@@ -96,8 +92,7 @@ void PdfDocuments::discard() {
     for (auto& doc : m_documents) {
         doc->surface.reset();
         doc->writer.reset();
-        if (doc->file)
-            doc->file->cancelWriting();
+        doc->file.reset(); // its temporary file goes with it
     }
     m_documents.clear();
 }
@@ -113,7 +108,7 @@ PdfFileDocuments::~PdfFileDocuments() {
 
 PageSurface& PdfFileDocuments::begin(int) {
     if (!m_surface) {
-        m_file = openSaveFile(m_path);
+        m_file = std::make_unique<AtomicFile>(m_path, AtomicFile::Target::Document);
         m_writer = pdfWriter(*m_file, m_title);
         // One painting; each set that ends goes on from a new page.
         m_surface =
@@ -145,20 +140,15 @@ QString PdfFileDocuments::commit() {
         discard();
         return {};
     }
-    const bool ok = m_file->commit();
-    const QString error = m_file->errorString();
-    m_file.reset();
-    if (!ok)
-        throw DbError(QStringLiteral("%1: %2").arg(m_path, error));
+    const std::unique_ptr<AtomicFile> file = std::move(m_file);
+    file->commit();
     return m_path;
 }
 
 void PdfFileDocuments::discard() {
     m_surface.reset();
     m_writer.reset();
-    if (m_file)
-        m_file->cancelWriting();
-    m_file.reset();
+    m_file.reset(); // its temporary file goes with it
 }
 
 } // namespace tobrin

@@ -9,9 +9,10 @@
 #include <vector>
 
 class QPdfWriter;
-class QSaveFile;
 
 namespace tobrin {
+
+class AtomicFile;
 
 // The documents of a run as PDF files, one per set. Each file is written under
 // a temporary name and appears under its own name only at commit(): a run
@@ -62,7 +63,7 @@ public:
 private:
     QString m_path;
     QString m_title;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<AtomicFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<PainterPageSurface> m_surface;
 };

@@ -1,6 +1,7 @@
 // Reports on paper and in PDF: the landscape read-back, the margins, and the
 // PDF file written only when complete.
 #include "common/ReportOutput.h"
+#include "support/FaultyFileCalls.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QFile>
@@ -74,6 +75,43 @@ private slots:
         QVERIFY(box.captured(1).toDouble() > box.captured(2).toDouble());
         QCOMPARE(ui.messages(), QStringList{path + " created"});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"responses.pdf"});
+    }
+
+    // A PDF that cannot be written whole is reported with its name and the
+    // system's reason, never as created; the earlier file stays as it was.
+    void failedPdfIsReported_data() {
+        QTest::addColumn<test::FaultyFileCalls::Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full")
+            << test::FaultyFileCalls::Step::Write << ENOSPC << "No space left on device";
+        QTest::newRow("sync") << test::FaultyFileCalls::Step::Sync << EIO << "Input/output error";
+    }
+    void failedPdfIsReported() {
+        QFETCH(test::FaultyFileCalls::Step, step);
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("responses.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("earlier\n") == 8);
+        old.close();
+        ReportDocument report;
+        report.paragraph(QStringLiteral("Test Responses: Unit 1"));
+        test::ScriptedInteraction ui;
+        ui.chooseSave(path);
+        {
+            test::FaultyFileCalls faults(step, error);
+            QVERIFY(
+                !outputReport(report, ReportDestination::Pdf, ui, nullptr, QStringLiteral("R")));
+            QVERIFY(faults.hits() > 0);
+        }
+        QCOMPARE(ui.messages(),
+                 QStringList{QStringLiteral("Could not write \"%1\": %2").arg(path, reason)});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"responses.pdf"});
     }
 
     void cancelledSaveWritesNothing() {

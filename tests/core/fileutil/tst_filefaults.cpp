@@ -325,6 +325,22 @@ private slots:
             before);
     }
 
+    // A file replaced keeps who may read it: a results export kept private
+    // stays private, whatever the umask.
+    void replacedFileKeepsItsPermissions() {
+        Fixture f;
+        const QString target = f.out + QStringLiteral("/grades.csv");
+        test::putFile(target, kOld);
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const mode_t mask = ::umask(022);
+        f.run(Job::StudentCsv, target);
+        ::umask(mask);
+        QVERIFY(test::fileBytes(target) != kOld);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    }
+
     // A real limit on the size of files (the disk full from the program's
     // side): the write that crosses it fails, and the old file stays.
     void realSizeLimit_data() {

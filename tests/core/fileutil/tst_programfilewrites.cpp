@@ -1,10 +1,11 @@
 // The program's own files (settings, preferences, personal word list,
-// instructor password) and the item-analysis file are put in place
+// instructor password) and the item-analysis and PDF outputs are put in place
 // whole or not at all: a step that fails names the file and leaves the old one.
 #include "authoring/SpellChecker.h"
 #include "data/DbError.h"
 #include "data/InstructorPassword.h"
 #include "data/PrefsRecord.h"
+#include "exams/PrintRunPdf.h"
 #include "formats/IniFile.h"
 #include "results/ItemAnalysis.h"
 #include "support/FaultyFileCalls.h"
@@ -31,9 +32,16 @@ enum class Writer {
     Password,      // replacing the one stored
     FirstPassword, // only where none is stored yet
     ItemAnalysisCsv,
+    PdfEachSet,
+    PdfOneFile,
 };
 
 const QByteArray kOld = "old contents\n";
+
+void onePage(PageSurface& page) {
+    page.print(QStringLiteral("Unit 1"), PageSurface::Line::End);
+    page.endDocument();
+}
 
 // A folder "out" for the files written, and a fixture dictionary.
 struct Fixture {
@@ -76,6 +84,20 @@ struct Fixture {
         case Writer::ItemAnalysisCsv:
             results::writeItemAnalysisCsv(results::ItemAnalysis{}, path);
             return;
+        case Writer::PdfEachSet: {
+            PdfDocuments docs({path}, QStringLiteral("Unit 1"));
+            onePage(docs.begin(1));
+            docs.finish(1, true);
+            docs.commit();
+            return;
+        }
+        case Writer::PdfOneFile: {
+            PdfFileDocuments doc(path, QStringLiteral("Unit 1"));
+            onePage(doc.begin(1));
+            doc.finish(1, true);
+            doc.commit();
+            return;
+        }
         }
     }
 };
@@ -117,6 +139,8 @@ private slots:
             {"password", Writer::Password, "instructor.pwd", true},
             {"first password", Writer::FirstPassword, "instructor.pwd", false},
             {"item analysis", Writer::ItemAnalysisCsv, "items.csv", true},
+            {"PDF of each set", Writer::PdfEachSet, "unit-set1.pdf", true},
+            {"PDF of every set", Writer::PdfOneFile, "unit.pdf", true},
         };
         for (const auto& w : writers) {
             QTest::addRow("%s: write", w.label)
@@ -187,6 +211,25 @@ private slots:
         QVERIFY2(now.contains(written), now.constData());
         QCOMPARE(test::folderEntries(f.out()), QStringList{QStringLiteral("own-file")});
         QCOMPARE(test::folderEntries(kept), QStringList{QStringLiteral("real-file")});
+    }
+
+    // Printing again to the same PDF file replaces the earlier one, which holds
+    // bytes that are no text.
+    void earlierPdfIsReplaced_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::newRow("PDF of each set") << Writer::PdfEachSet;
+        QTest::newRow("PDF of every set") << Writer::PdfOneFile;
+    }
+    void earlierPdfIsReplaced() {
+        QFETCH(Writer, writer);
+        Fixture f;
+        const QString path = f.out() + QStringLiteral("/unit.pdf");
+        f.write(writer, path);
+        const QByteArray earlier = test::fileBytes(path);
+        QVERIFY(earlier.startsWith("%PDF-") && earlier.contains('\0'));
+        f.write(writer, path);
+        QVERIFY(test::fileBytes(path).startsWith("%PDF-"));
+        QCOMPARE(test::folderEntries(f.out()), QStringList{QStringLiteral("unit.pdf")});
     }
 
     // The password file is readable by every station that shares the folder
