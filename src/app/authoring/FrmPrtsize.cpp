@@ -55,6 +55,7 @@ FrmPrtsize::FrmPrtsize(const QString& picturePath, const QString& printHeight,
     picPreview = new PreviewSurface(*this, this);
     scrPreview = new QScrollArea(this);
     scrPreview->setObjectName(QStringLiteral("scrPreview"));
+    scrPreview->setAccessibleName(QStringLiteral("Preview"));
     scrPreview->setWidgetResizable(true);
     scrPreview->setWidget(picPreview);
 

@@ -31,6 +31,8 @@ PictureViewer::PictureViewer(const char* objectName, const char* caption, bool s
     imgPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scrPicture = new QScrollArea(this);
     scrPicture->setObjectName(QStringLiteral("scrPicture"));
+    // It takes the focus so that the keys scroll a large picture.
+    scrPicture->setAccessibleName(QStringLiteral("Picture"));
     scrPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scrPicture->setWidget(imgPicture);
     scrPicture->setFrameShape(QFrame::NoFrame);
