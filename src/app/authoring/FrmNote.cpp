@@ -49,6 +49,8 @@ FrmNote::FrmNote(QuestionSet& set, UserInteraction& ui, QWidget* parent)
     txtDateupd = new QLineEdit(this);
     txtDateupd->setObjectName(QStringLiteral("txtDateupd"));
     txtDateupd->setReadOnly(true);
+    // It only shows the date: a click may select it, Tab passes it by.
+    txtDateupd->setFocusPolicy(Qt::ClickFocus);
     cmdSave = new QPushButton(QStringLiteral("&Save"), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);

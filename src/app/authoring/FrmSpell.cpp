@@ -44,6 +44,8 @@ FrmSpell::FrmSpell(QWidget* parent) : QDialog(parent) {
     lblNotFound =
         captioned(txtContext, "txtContext", "lblNotFound", QStringLiteral("Not in Dictionary:"));
     txtContext->setReadOnly(true);
+    // It only shows the word in its text: a click may select, Tab passes it by.
+    txtContext->setFocusPolicy(Qt::ClickFocus);
     txtContext->setAcceptRichText(false);
     txtContext->setTabChangesFocus(true);
     txtContext->setMinimumHeight(4 * fontMetrics().lineSpacing() + 12);
