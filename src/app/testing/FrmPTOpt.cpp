@@ -105,10 +105,24 @@ void FrmPTOpt::buildControls() {
                          QStringLiteral("optPT(%1)").arg(i),
                          QStringLiteral("Show Correct Answer after a number of ") + units[i]);
         txtOpt[i] = numberBox(QStringLiteral("txtOpt(%1)").arg(i), units[i], Frame1);
+        txtOpt[i]->setCaption(FileOptionsForm::revealCaption(i));
         practice->addWidget(optPT[i], i, 0);
         practice->addWidget(txtOpt[i], i, 1);
         practice->addWidget(caption(units[i], Frame1), i, 2);
     }
+    // The attempts are counted as "greater than": the note says at which
+    // wrong answer the number typed shows the correct answer.
+    lblAttemptsNote = caption({}, Frame1);
+    lblAttemptsNote->setObjectName(QStringLiteral("lblAttemptsNote"));
+    practice->addWidget(lblAttemptsNote, 1, 3);
+    const auto noteAttempts = [this](const QString& box) {
+        const QString note = testing::attemptsNote(box);
+        lblAttemptsNote->setText(note);
+        lblAttemptsNote->setAccessibleName(note);
+        txtOpt[1]->setAccessibleDescription(note);
+    };
+    connect(txtOpt[1], &QLineEdit::textChanged, this, noteAttempts);
+    noteAttempts({});
     optPT[2] = named(new QRadioButton(QStringLiteral("Do Not Show Correct Answer"), Frame1),
                      QStringLiteral("optPT(2)"), QStringLiteral("Do Not Show Correct Answer"));
     practice->addWidget(optPT[2], 2, 0, 1, 3);
@@ -149,6 +163,7 @@ void FrmPTOpt::buildControls() {
         Option1[i + 1]->setAccessibleName(QStringLiteral("Randomly Select ") + source);
         xQuest[i] = numberBox(QStringLiteral("xQuest(%1)").arg(i),
                               QStringLiteral("Number of ") + source, Frame2);
+        xQuest[i]->setCaption(source);
         random->addWidget(Option1[i + 1], i + 1, 0);
         random->addWidget(xQuest[i], i + 1, 1);
         random->addWidget(caption(source, Frame2), i + 1, 2);
@@ -193,6 +208,11 @@ void FrmPTOpt::buildControls() {
     connect(cmdHelp, &QPushButton::clicked, this, &FrmPTOpt::showHelp);
     // Escape (reject) closes as Quit does.
     connect(cmdQuit, &QPushButton::clicked, this, &QDialog::reject);
+    // A number box left holding what it cannot store says so at once, by its caption.
+    for (NumberBox* box : {txtOpt[0], txtOpt[1], xQuest[0], xQuest[1], xQuest[2]})
+        connect(box, &NumberBox::refused, this, [this](const QString& message) {
+            m_ui.message(message, UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
+        });
 
     showForm(FileOptionsForm{});
 }

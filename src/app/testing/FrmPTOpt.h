@@ -33,8 +33,9 @@ public:
     QPushButton* cmdOpen = nullptr; // "&Get File"
     QLineEdit* txtFile = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QRadioButton* optPT[3] = {}; // seconds, attempts, "Do Not Show Correct Answer"
-    NumberBox* txtOpt[2] = {};   // seconds, attempts
+    QRadioButton* optPT[3] = {};       // seconds, attempts, "Do Not Show Correct Answer"
+    NumberBox* txtOpt[2] = {};         // seconds, attempts
+    QLabel* lblAttemptsNote = nullptr; // at which wrong answer the attempts number reveals
     QCheckBox* chkHint = nullptr;
     QPushButton* cmdHelp = nullptr;
     QCheckBox* chkSScore = nullptr;

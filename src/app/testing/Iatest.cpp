@@ -58,22 +58,76 @@ QPushButton* button(const QString& name, const QString& caption, const QString& 
 QPlainTextEdit* readOnlyBox(const QString& name, const QString& accessible, QWidget* parent) {
     auto* box = named(new QPlainTextEdit(parent), name, accessible);
     box->setReadOnly(true);
-    // Reachable with Tab and readable with the arrow keys; Tab leaves it again.
+    // A text only to read takes no Tab stop; a click puts the cursor in it, for
+    // the arrow keys to scroll it, and Tab leaves it again.
     box->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    box->setFocusPolicy(Qt::StrongFocus);
+    box->setFocusPolicy(Qt::ClickFocus);
     box->setTabChangesFocus(true);
     return box;
 }
 
+// The height of a read-only box that shows `lines` lines of its own font.
+int linesHigh(const QPlainTextEdit* box, int lines) {
+    return box->fontMetrics().lineSpacing() * lines + 2 * box->frameWidth() +
+           int(box->document()->documentMargin() * 2) + 4;
+}
+
 // An answer option that does not check itself when clicked: the window checks
 // it once the answer is committed, so an option never shows as given before it
-// is in the results database.
+// is in the results database. The arrow keys only move between the options of
+// its group; Space (as a click) or Enter commits the one that has the focus.
 class AnswerOption : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
 
 protected:
     void nextCheckState() override {}
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            if (plain) {
+                moveAmongOptions(-1);
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            if (plain) {
+                moveAmongOptions(1);
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (plain && !event->isAutoRepeat()) {
+                click();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QRadioButton::keyPressEvent(event);
+    }
+
+private:
+    // Moves the focus to the shown option `step` places on, stopping at the ends.
+    void moveAmongOptions(int step) {
+        if (!group())
+            return;
+        QList<QAbstractButton*> shown;
+        for (QAbstractButton* b : group()->buttons()) {
+            if (!b->isHidden() && b->isEnabled())
+                shown << b;
+        }
+        const qsizetype at = shown.indexOf(this);
+        const qsizetype to = at + step;
+        if (at >= 0 && to >= 0 && to < shown.size())
+            shown.at(to)->setFocus(Qt::TabFocusReason);
+    }
 };
 
 } // namespace
@@ -104,13 +158,14 @@ QWidget* Iatest::buildMultiPanel() {
     m_corrGroup = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
         const QString letter = QLatin1String(kLetters[i]);
-        optCorr[i] =
-            named(new AnswerOption(QStringLiteral("&") + letter, pMulti),
-                  QStringLiteral("optCorr(%1)").arg(i), QStringLiteral("Answer ") + letter);
+        // Each option is named with its text as each question is shown ("A, Berlin").
+        optCorr[i] = named(new AnswerOption(QStringLiteral("&") + letter, pMulti),
+                           QStringLiteral("optCorr(%1)").arg(i), letter);
         m_corrGroup->addButton(optCorr[i], i);
         txtChoice[i] = readOnlyBox(QStringLiteral("txt") + letter,
                                    QStringLiteral("Text of answer ") + letter, pMulti);
-        txtChoice[i]->setMaximumHeight(txtChoice[i]->fontMetrics().lineSpacing() * 3 + 12);
+        // Heights follow the box's font (Change Font), once it has settled.
+        txtChoice[i]->installEventFilter(this);
         grid->addWidget(optCorr[i], i, 0, Qt::AlignTop);
         grid->addWidget(txtChoice[i], i, 1);
         connect(optCorr[i], &QRadioButton::clicked, this, [this, i] { answered(optCorr[i]); });
@@ -118,13 +173,20 @@ QWidget* Iatest::buildMultiPanel() {
         txtChoice[i]->viewport()->installEventFilter(this);
     }
     grid->setColumnStretch(1, 1);
+    // Spare height goes below the last option, not between them.
+    grid->setRowStretch(5, 1);
     return pMulti;
 }
 
 QWidget* Iatest::buildTrueFalsePanel() {
     pTF = named(new QWidget(this), QStringLiteral("pTF"), QStringLiteral("True or false answers"));
-    auto* row = new QHBoxLayout(pTF);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The options sit where the first multiple-choice answer would, right under
+    // the question; the spare height stays below them.
+    auto* column = new QVBoxLayout(pTF);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    column->addStretch(1);
     m_tfGroup = new QButtonGroup(this);
     const QString captions[2] = {QStringLiteral("&True"), QStringLiteral("&False")};
     const QString accessible[2] = {QStringLiteral("True"), QStringLiteral("False")};
@@ -179,24 +241,24 @@ void Iatest::buildControls() {
     txtQuestion->setAcceptRichText(false);
     txtQuestion->setTabChangesFocus(true);
     txtQuestion->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // Only to read: no Tab stop; a click lets the arrow keys scroll it.
+    txtQuestion->setFocusPolicy(Qt::ClickFocus);
     txtQuestion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtQuestion->installEventFilter(this);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Picture (double-click or Enter for full size)"));
     Image1->setFrameShape(QFrame::Box);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setFixedSize(160, 120);
-    Image1->setFocusPolicy(Qt::StrongFocus);
     Image1->installEventFilter(this);
+    showPicture({}); // empty: no Tab stop until a question has a picture
 
     // Practice feedback controls, hidden until used.
     cmdInfo =
         button(QStringLiteral("cmdInfo"), QStringLiteral("&Hint"), QStringLiteral("Hint"), this);
     txtNotes = readOnlyBox(QStringLiteral("txtNotes"), QStringLiteral("Hint"), this);
     txtCorrect = readOnlyBox(QStringLiteral("txtCorrect"), QStringLiteral("Correct answer"), this);
-    txtCorrect->setMaximumHeight(txtCorrect->fontMetrics().lineSpacing() * 2 + 12);
-    txtNotes->setMaximumHeight(txtNotes->fontMetrics().lineSpacing() * 4 + 12);
     // Each light carries a mark and a word as well as its colour, so that it
     // reads the same to a student who cannot tell red from green.
     const QString lights[2] = {QStringLiteral("Right"), QStringLiteral("Wrong")};
@@ -210,8 +272,9 @@ void Iatest::buildControls() {
                                    QStringLiteral("font-weight: bold; border-radius: 6px; "
                                                   "padding: 4px 10px;"));
     }
-    lblTime = plainLabel(QStringLiteral("lblTime"), QString::fromLatin1(testing::kTimerCaption),
-                         QStringLiteral("Timer"), this);
+    lblTime = plainLabel(QStringLiteral("lblTime"), testing::clockText(0),
+                         QString::fromLatin1(testing::kClockMeaning), this);
+    lblTime->setToolTip(QString::fromLatin1(testing::kClockMeaning));
     // Readable at a glance: large white figures on a dark ground.
     QFont timeFont = lblTime->font();
     timeFont.setPointSize(std::max(timeFont.pointSize(), kReadablePointSize) + 8);
@@ -220,7 +283,7 @@ void Iatest::buildControls() {
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setStyleSheet(QStringLiteral(
         "color: white; background-color: #1e1e1e; border-radius: 6px; padding: 2px 10px;"));
-    lblTime->setMinimumWidth(lblTime->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+    lblTime->setMinimumWidth(lblTime->fontMetrics().horizontalAdvance(testing::clockText(9999)) +
                              20);
     m_clockTimer = new QTimer(this);
     m_clockTimer->setObjectName(QStringLiteral("tmrClock"));
@@ -269,7 +332,8 @@ void Iatest::buildControls() {
                       QStringLiteral("Previous"), this);
     cmdNextN = button(QStringLiteral("cmdNextN"), QStringLiteral("&Next Question"),
                       QStringLiteral("Next Question"), this);
-    cmdFinish = button(QStringLiteral("cmdFinish"), QStringLiteral("&Finish"),
+    // Alt+F answers "&False"; Finish takes Alt+I.
+    cmdFinish = button(QStringLiteral("cmdFinish"), QStringLiteral("F&inish"),
                        QStringLiteral("Finish"), this);
 
     QFont readable = font();
@@ -304,7 +368,7 @@ void Iatest::buildControls() {
     layout->setMenuBar(menuBar);
     layout->addLayout(top, 2);
     layout->addWidget(buildMultiPanel(), 3);
-    layout->addWidget(buildTrueFalsePanel());
+    layout->addWidget(buildTrueFalsePanel(), 3);
     layout->addWidget(buildShortAnswerPanel(), 2);
     layout->addWidget(txtCorrect);
     layout->addWidget(txtNotes);
@@ -312,6 +376,21 @@ void Iatest::buildControls() {
     pMulti->hide();
     pTF->hide();
     pSAE->hide();
+
+    // Tab goes from the answers straight to the commands; the read-only texts
+    // and an empty picture take no Tab stop, and the navigator comes last.
+    const QList<QWidget*> tabOrder{optCorr[0],  optCorr[1], optCorr[2], optCorr[3], optCorr[4],
+                                   optTF[0],    optTF[1],   txtAns,     cmdInfo,    cmdPrev,
+                                   cmdNext,     cmdPrevN,   cmdNextN,   cmdFinish,  recFirst,
+                                   recPrevious, recNext,    recLast,    Image1};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+
+    m_refit = new QTimer(this);
+    m_refit->setSingleShot(true);
+    m_refit->setInterval(0);
+    connect(m_refit, &QTimer::timeout, this, &Iatest::fitToFont);
+    fitToFont();
 
     connect(cmdNext, &QPushButton::clicked, this, &Iatest::nextQuestion);
     connect(cmdNextN, &QPushButton::clicked, this, &Iatest::nextQuestion);
@@ -405,8 +484,14 @@ void Iatest::showQuestion(int index) {
     const bool truth = q.isType("tf");
     const bool shortAnswer = q.isType("sa");
     txtQuestion->setPlainText(q.question);
-    for (int i = 0; i < 5; ++i)
-        txtChoice[i]->setPlainText(q.answers[static_cast<size_t>(i)]);
+    const int offered = q.offeredChoices();
+    for (int i = 0; i < 5; ++i) {
+        const QString& answer = q.answers[static_cast<size_t>(i)];
+        txtChoice[i]->setPlainText(answer);
+        optCorr[i]->setAccessibleName(testing::answerOptionName(i, answer));
+        optCorr[i]->setVisible(i < offered);
+        txtChoice[i]->setVisible(i < offered);
+    }
     if (shortAnswer)
         txtAns->clear();
     pMulti->setVisible(multi);
@@ -436,10 +521,14 @@ void Iatest::showPicture(const QString& path) {
     m_picture = path;
     Image1->clear();
     Image1->setToolTip(QString());
+    // An empty frame is nothing to reach: only a picture takes a Tab stop.
+    Image1->setFocusPolicy(Qt::NoFocus);
+    Image1->setAccessibleName(QStringLiteral("No picture"));
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
         Image1->setToolTip(QStringLiteral("Picture not found: %1").arg(path));
+        Image1->setAccessibleName(Image1->toolTip());
         return;
     }
     QImageReader reader(path);
@@ -449,6 +538,60 @@ void Iatest::showPicture(const QString& path) {
         return;
     Image1->setPixmap(QPixmap::fromImage(image.scaled(
         Image1->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Image1->setAccessibleName(QStringLiteral("Picture (double-click or Enter for full size)"));
+    Image1->setFocusPolicy(Qt::StrongFocus);
+}
+
+void Iatest::fitToFont() {
+    // Every answer line shows whole in the box's own font: one line at least,
+    // three before the box scrolls.
+    for (QPlainTextEdit* box : txtChoice) {
+        box->setMinimumHeight(linesHigh(box, 1));
+        box->setMaximumHeight(linesHigh(box, 3));
+    }
+    txtCorrect->setFixedHeight(linesHigh(txtCorrect, 2));
+    txtNotes->setFixedHeight(linesHigh(txtNotes, 4));
+    holdRoomForEverything();
+}
+
+void Iatest::holdRoomForEverything() {
+    // The window's least size is that of its fullest state: the tallest answer
+    // panel with every option, with whatever practice help the taking can show
+    // (the correct answer, the hint, a light, the clock). Revealing them then
+    // never makes the window grow (off the centre of the screen), and it never
+    // has to shrink back.
+    QWidget* const panels[3] = {pMulti, pTF, pSAE};
+    QList<QWidget*> varying{pMulti, pTF, pSAE};
+    for (int i = 0; i < 5; ++i)
+        varying << optCorr[i] << txtChoice[i];
+    const testing::PracticeSettings& may = m_practice.settings();
+    if (may.mayRevealAnswer())
+        varying << txtCorrect;
+    if (may.mayHint())
+        varying << cmdInfo << txtNotes;
+    if (may.mayLight())
+        varying << imgLight[1];
+    if (may.mayShowClock())
+        varying << lblTime;
+    QList<bool> wasHidden;
+    for (QWidget* w : varying)
+        wasHidden << w->isHidden();
+    QSize least;
+    for (QWidget* panel : panels) {
+        for (QWidget* w : varying)
+            w->setVisible(w == panel ||
+                          std::find(std::begin(panels), std::end(panels), w) == std::end(panels));
+        layout()->invalidate();
+        least = least.expandedTo(layout()->totalMinimumSize());
+    }
+    for (qsizetype i = 0; i < varying.size(); ++i)
+        varying.at(i)->setVisible(!wasHidden.at(i));
+    layout()->invalidate();
+
+    const QSize before = size();
+    setMinimumSize(least); // explicit: what is shown no longer sets it
+    if (isVisible() && size() != before)
+        centreNow(this);
 }
 
 void Iatest::leaveShortAnswer() {
@@ -605,7 +748,7 @@ void Iatest::practiceReset() {
 void Iatest::practiceStart() {
     const testing::ShownQuestion& shown = m_taking->current();
     m_practice.questionShown({shown.question.correct, shown.question.notes, shown.question.refCode,
-                              shown.response.isRight});
+                              shown.response.isRight, shown.question.qtype});
     showPractice();
 }
 
@@ -647,8 +790,8 @@ void Iatest::showPractice() {
 void Iatest::changeFont() {
     // The dialog opens at the font the boxes show; Cancel leaves them so.
     QFont f = txtQuestion->font();
-    const auto chosen = m_ui.font({f.family(), f.pointSize(), f.bold()},
-                                  QStringLiteral("Change Font"));
+    const auto chosen =
+        m_ui.font({f.family(), f.pointSize(), f.bold()}, QStringLiteral("Change Font"));
     if (!chosen)
         return;
     if (!chosen->family.isEmpty())
@@ -670,6 +813,8 @@ void Iatest::showFullPicture() {
 }
 
 bool Iatest::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FontChange && m_refit)
+        m_refit->start(); // once Change Font has set every box
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < 5; ++i) {

@@ -139,7 +139,12 @@ private:
     void answered(QRadioButton* option);
     // Marks exactly the option of the stored answer of the question shown.
     void showStoredChoice();
+    // Shows the picture of the question; only a picture takes a Tab stop.
     void showPicture(const QString& path);
+    // Sizes the answer and practice boxes to their fonts, then holds room for
+    // the window's fullest state.
+    void fitToFont();
+    void holdRoomForEverything();
     void closeTaking(int result);
 
     ProgramState& m_state;
@@ -149,6 +154,7 @@ private:
     QTimer* m_clockTimer = nullptr;
     testing::TypedAnswerSaver m_typed;
     QTimer* m_typingTimer = nullptr;
+    QTimer* m_refit = nullptr; // fitToFont() once a change of font has settled
     QButtonGroup* m_corrGroup = nullptr;
     QButtonGroup* m_tfGroup = nullptr;
     int m_index = 0;

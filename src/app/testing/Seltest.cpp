@@ -7,7 +7,6 @@
 
 #include "data/Database.h"
 #include "data/QuestionBank.h"
-#include "exams/TestCatalogue.h"
 #include "testing/FileOptions.h"
 #include "testing/Iatest.h"
 #include "testing/ResultsStore.h"
@@ -23,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -66,8 +66,7 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, this, &Seltest::helpRequested);
 
-    Label2 = plainLabel(text(kSteps), QStringLiteral("Label2"), this);
-    Label2->setWordWrap(true);
+    Label2 = plainLabel(stepsText(), QStringLiteral("Label2"), this);
 
     cmdOpen = new QPushButton(tr("&Open File"), this);
     cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
@@ -90,10 +89,11 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
     optTestType[1] = new QRadioButton(tr("&Actual Exam"), this);
     optTestType[1]->setObjectName(QStringLiteral("optTestType(1)"));
 
-    cmdQuit = new QPushButton(tr("&Quit"), this);
-    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    // Made in the order of Tab: Begin before Quit.
     cmdBegin = new QPushButton(tr("&Begin"), this);
     cmdBegin->setObjectName(QStringLiteral("cmdBegin"));
+    cmdQuit = new QPushButton(tr("&Quit"), this);
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
 
     auto* types = new QVBoxLayout;
     types->addWidget(optTestType[0]);
@@ -117,6 +117,8 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
 
     connect(cmdOpen, &QPushButton::clicked, this, &Seltest::openFile);
     connect(cmdBegin, &QPushButton::clicked, this, &Seltest::begin);
+    // The I.D. is the last thing typed: Enter there begins.
+    connect(txtID, &QLineEdit::returnPressed, this, &Seltest::begin);
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     connect(optTestType[0], &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -131,6 +133,12 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
     optTestType[0]->setChecked(true);
     m_state.testType = QStringLiteral("p");
     resize(420, 460);
+}
+
+QString Seltest::stepsText() {
+    // One numbered step a line: the window never wraps a step on its own.
+    static const QRegularExpression beforeStep(QStringLiteral("\\s+(?=\\d\\))"));
+    return text(kSteps).split(beforeStep).join(QLatin1Char('\n'));
 }
 
 QString Seltest::selectedEntry() const {
@@ -182,18 +190,16 @@ void Seltest::openFile() {
 
 void Seltest::fillTestList() {
     List1->clear();
-    QStringList names;
-    try {
-        Database bank = questionbank::open(m_state.currentFile);
-        names = exams::testNames(bank);
-    } catch (const DbError&) {
-        names.clear();
+    testing::TestNames tests;
+    {
+        BusyCursor busy;
+        tests = testing::readTestNames(m_state.currentFile);
     }
-    if (names.isEmpty()) {
-        say(text(kNoTests));
+    if (!tests.whyNone.isEmpty()) {
+        say(tests.whyNone);
         return;
     }
-    List1->addItems(names);
+    List1->addItems(tests.names);
 }
 
 void Seltest::begin() {

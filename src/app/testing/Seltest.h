@@ -2,6 +2,7 @@
 
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
+#include "testing/FileOptions.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ public:
                                           "4)  Sel Type Test 5)  Begin";
     static constexpr const char* kOpenTitle = "Open File";
     static constexpr const char* kFileFilter = "TB Test files (*.tbd)";
-    static constexpr const char* kNoTests = "There are no tests in this file";
+    static constexpr const char* kNoTests = testing::kNoTests;
     static constexpr const char* kNoTestSelected =
         "No Test has been selected, please select a test";
     static constexpr const char* kNoStudentId = "No Student ID has been entered";
@@ -46,6 +47,9 @@ public:
     QPushButton* cmdBegin = nullptr;
     QMenuBar* menuBar = nullptr;
     QAction* mnuHelp = nullptr;
+
+    // The steps of kSteps as Label2 shows them, one to a line.
+    static QString stepsText();
 
     // What the test window reads of this window.
     QString selectedEntry() const;

@@ -1,6 +1,11 @@
 #include "testing/FileOptions.h"
 
+#include "data/DbError.h"
+#include "data/QuestionBank.h"
+#include "exams/TestCatalogue.h"
 #include "testing/Grading.h"
+
+#include <QFileInfo>
 
 #include <QSqlQuery>
 
@@ -105,6 +110,28 @@ TestList loadTestingOptions(const std::optional<FileOptsRow>& row, ProgramState&
         }
     }
     return list;
+}
+
+TestNames readTestNames(const QString& path) {
+    TestNames out;
+    try {
+        Database bank = questionbank::open(path);
+        out.names = exams::testNames(bank);
+    } catch (const DbError& e) {
+        // Only a failed open asks what the file is, so a sound bank is read once.
+        using questionbank::Fault;
+        const Fault fault = questionbank::check(path).fault;
+        if (fault == Fault::NotADatabase || fault == Fault::ForeignLayout)
+            out.whyNone = QStringLiteral("\"%1\" is not a question-bank file, so it has no "
+                                         "tests to take.")
+                              .arg(QFileInfo(path).fileName());
+        else
+            out.whyNone = e.message();
+        return out;
+    }
+    if (out.names.isEmpty())
+        out.whyNone = QLatin1String(kNoTests);
+    return out;
 }
 
 } // namespace tobrin::testing

@@ -4,6 +4,7 @@
 #include "data/ProgramState.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -40,6 +41,20 @@ struct TestList {
     bool listsTests = true; // true: the file's tests; false: only `singleEntry`
     QString singleEntry;
 };
+
+inline constexpr const char* kNoTests = "There are no tests in this file";
+
+// The tests of the file opened in the selection window, or why it lists none.
+struct TestNames {
+    QStringList names; // in the order of table Test
+    QString whyNone;   // empty when `names` holds the tests
+};
+
+// Reads the test names of the file at `path`. A file without tests gives
+// kNoTests; a file that is not a question bank (no database at all, or a
+// database of another layout) says so by its name; a file that cannot be read
+// (damaged, locked, missing) gives the engine's or system's own text.
+TestNames readTestNames(const QString& path);
 
 // The loading rules of Open File. The testing fields of `state` are reset
 // (everything off, code "n"); a row then sets the switches and numbers, the

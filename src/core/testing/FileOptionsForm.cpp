@@ -2,6 +2,7 @@
 
 #include "authoring/BoxText.h"
 #include "data/DbError.h"
+#include "testing/PracticeFeedback.h"
 
 #include <algorithm>
 
@@ -23,6 +24,28 @@ bool isDrawn(int random) {
 
 QString shown(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
+}
+
+// "1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", ...
+QString ordinal(qint64 n) {
+    const qint64 lastTwo = n % 100;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        switch (n % 10) {
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
+        }
+    }
+    return QString::number(n) + QLatin1String(suffix);
 }
 
 // The number a box holds, stored as a 16-bit integer.
@@ -51,6 +74,18 @@ QString FileOptionsForm::countCaption(int box) {
 
 QString FileOptionsForm::revealCaption(int box) {
     return box == 0 ? QStringLiteral("Seconds") : QStringLiteral("Attempts");
+}
+
+QString attemptsNote(const QString& box) {
+    const auto n = boxtext::toWholeNumber(box, 0, 32767);
+    if (!n)
+        return QStringLiteral("The correct answer shows at one wrong answer more than this "
+                              "number.");
+    if (*n == 0)
+        return QStringLiteral("0: the correct answer is not shown.");
+    if (*n == kLightsAttempts)
+        return QStringLiteral("%1: a green or red light after each answer instead.").arg(*n);
+    return QStringLiteral("The correct answer shows at the %1 wrong answer.").arg(ordinal(*n + 1));
 }
 
 FileOptionsForm getFileOptions(Database& fopt, const QString& path) {

@@ -45,6 +45,12 @@ struct FileOptionsForm {
     static QString revealCaption(int box);
 };
 
+// What the number in the Attempts box does, said beside the box: the correct
+// answer is revealed at the wrong answer after that many ("2": at the 3rd), 99
+// lights a green or red light instead, 0 reveals nothing. A box without a
+// whole number gets the rule in general.
+QString attemptsNote(const QString& box);
+
 // Steps 4 to 6 of "&Get File": the file's row, added with only its path when
 // there is none (the form then stays as it opens), shown as the form.
 FileOptionsForm getFileOptions(Database& fopt, const QString& path);

@@ -10,6 +10,10 @@ bool hasText(const QVariant& v) {
 
 } // namespace
 
+QString clockText(qint64 seconds) {
+    return QStringLiteral("%1 sec").arg(seconds);
+}
+
 PracticeClock steadyClock() {
     return [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -26,8 +30,25 @@ PracticeSettings PracticeSettings::from(const ProgramState& state) {
     return s;
 }
 
+bool PracticeSettings::mayRevealAnswer() const {
+    return practice &&
+           (revealSeconds > 0 || (revealAttempts > 0 && revealAttempts != kLightsAttempts));
+}
+
+bool PracticeSettings::mayShowClock() const {
+    return practice && revealSeconds > 0;
+}
+
+bool PracticeSettings::mayLight() const {
+    return practice && revealAttempts == kLightsAttempts;
+}
+
+bool PracticeSettings::mayHint() const {
+    return practice && showHints;
+}
+
 PracticeFeedback::PracticeFeedback(PracticeSettings settings, PracticeClock clock)
-    : m_settings(settings), m_clock(std::move(clock)), m_timeText(QLatin1String(kTimerCaption)) {}
+    : m_settings(settings), m_clock(std::move(clock)), m_timeText(clockText(0)) {}
 
 void PracticeFeedback::reset() {
     m_question = {};
@@ -47,7 +68,7 @@ void PracticeFeedback::questionShown(const PracticeQuestion& question) {
     m_hintButton = m_settings.showHints && hasText(question.notes);
     if (m_settings.revealSeconds > 0) {
         m_timeShown = true;
-        m_timeText = QLatin1String(kTimerCaption);
+        m_timeText = clockText(0);
         m_start = m_clock();
         m_running = true;
     }
@@ -64,7 +85,7 @@ void PracticeFeedback::tick() {
         return;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(m_clock() - m_start).count();
-    m_timeText = QString::number(elapsed);
+    m_timeText = clockText(elapsed);
     if (elapsed >= m_settings.revealSeconds) {
         m_correctShown = true;
         m_running = false;
@@ -92,7 +113,14 @@ void PracticeFeedback::hintPressed() {
 }
 
 QString PracticeFeedback::correctText() const {
-    return QLatin1String(kCorrectAnswerIs) + m_question.correct;
+    QString answer = m_question.correct;
+    if (m_question.qType.compare(QLatin1String("tf"), Qt::CaseInsensitive) == 0) {
+        if (answer.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0)
+            answer = QStringLiteral("True");
+        else if (answer.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0)
+            answer = QStringLiteral("False");
+    }
+    return QLatin1String(kCorrectAnswerIs) + answer;
 }
 
 } // namespace tobrin::testing

@@ -16,7 +16,10 @@ using PracticeClock = std::function<std::chrono::milliseconds()>;
 PracticeClock steadyClock();
 
 inline constexpr const char* kCorrectAnswerIs = "The Correct Answer Is:  ";
-inline constexpr const char* kTimerCaption = "Timer";
+// What the practice clock counts, for its tooltip and screen readers.
+inline constexpr const char* kClockMeaning = "Seconds since this question was shown";
+// The clock's figure: whole seconds with their unit, "12 sec".
+QString clockText(qint64 seconds);
 // RevealAttempts of this value lights a green or red light after each answer
 // instead of counting wrong answers.
 inline constexpr int kLightsAttempts = 99;
@@ -29,6 +32,13 @@ struct PracticeSettings {
     bool showHints = false;
 
     static PracticeSettings from(const ProgramState& state);
+
+    // What the feedback can ever show in a taking with these settings, so that
+    // the window keeps room for exactly that.
+    bool mayRevealAnswer() const; // after seconds, or after wrong answers
+    bool mayShowClock() const;
+    bool mayLight() const;
+    bool mayHint() const;
 };
 
 // What a question brings to the feedback when it is shown.
@@ -37,6 +47,7 @@ struct PracticeQuestion {
     QVariant notes;
     QVariant refCode;
     QString storedIsRight; // IsRight of its response row: "Y", "N" or empty
+    QString qType;         // "tf": the answer is revealed as "True" or "False"
 };
 
 // The practice feedback of the question shown: wrong-answer count, clock,
@@ -67,9 +78,12 @@ public:
     // The one-second timer is to run.
     bool clockRunning() const { return m_running; }
     bool timeShown() const { return m_timeShown; }
-    // "Timer" until the first tick of the question, then the whole seconds.
+    // The whole seconds since the question was shown, "0 sec" until the first tick.
     const QString& timeText() const { return m_timeText; }
     bool correctShown() const { return m_correctShown; }
+    // "The Correct Answer Is:  " and the answer as the student chose it: the
+    // letter of a multiple-choice question, "True" or "False" (stored as "A"
+    // or "B") for a true/false one, the text of a short answer.
     QString correctText() const;
     Light light() const { return m_light; }
     bool hintButtonShown() const { return m_hintButton; }

@@ -7,6 +7,20 @@
 
 namespace tobrin::testing {
 
+int TestQuestion::offeredChoices() const {
+    for (int i = static_cast<int>(answers.size()); i > 0; --i) {
+        if (!answers[static_cast<size_t>(i - 1)].trimmed().isEmpty())
+            return i;
+    }
+    return static_cast<int>(answers.size());
+}
+
+QString answerOptionName(int index, const QString& text) {
+    const QString letter(QChar(u'A' + index));
+    const QString words = text.simplified();
+    return words.isEmpty() ? letter : letter + QStringLiteral(", ") + words;
+}
+
 Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
                UniformSource draw, std::chrono::milliseconds patience,
                const BeforeOpening& beforeOpening)

@@ -35,7 +35,16 @@ struct TestQuestion {
     bool isType(const char* code) const {
         return qtype.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
     }
+    // How many options of a multiple-choice question are offered, from A: up
+    // to the last answer that is not blank, so that a four-answer question
+    // shows no empty E. When every answer is blank the choices are written in
+    // the question itself, and all five are offered.
+    int offeredChoices() const;
 };
+
+// The spoken name of answer option `index` (0 for A): its letter and its text,
+// "A, Berlin"; the letter alone when the text is blank.
+QString answerOptionName(int index, const QString& text);
 
 // The question shown and its response row.
 struct ShownQuestion {

@@ -195,6 +195,78 @@ private slots:
         QVERIFY(!esc.isVisible());
     }
 
+    // A number box left holding what it cannot store says so at once, naming
+    // the box as the save would.
+    void numberBoxSaysSoOnLeaving_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("seconds, 1.5") << "txtOpt(0)"
+                                      << "1.5"
+                                      << QStringList{"Type mismatch: \"1.5\" is not a whole "
+                                                     "number (Seconds)."};
+        QTest::newRow("attempts, 2,5") << "txtOpt(1)"
+                                       << "2,5"
+                                       << QStringList{"Type mismatch: \"2,5\" is not a whole "
+                                                      "number (Attempts)."};
+        QTest::newRow("count of each test, 3.") << "xQuest(2)"
+                                                << "3."
+                                                << QStringList{"Type mismatch: \"3.\" is not a "
+                                                               "whole number (Questions from "
+                                                               "Each Test)."};
+        QTest::newRow("a whole number says nothing") << "txtOpt(0)"
+                                                     << "30" << QStringList{};
+    }
+
+    void numberBoxSaysSoOnLeaving() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        Fixture f;
+        FrmPTOpt w(f.state, f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* numbers = w.findChild<QLineEdit*>(box);
+        QVERIFY(numbers);
+        numbers->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(numbers, typed);
+        QCOMPARE(numbers->text(), typed); // kept as typed, not turned into another number
+        QTest::keyClick(numbers, Qt::Key_Tab);
+        QVERIFY(!numbers->hasFocus());
+        QTRY_COMPARE(f.ui.messages(), messages);
+        QTest::qWait(20);
+        QCOMPARE(f.ui.messages(), messages); // said once
+    }
+
+    // Beside the Attempts box a note says at which wrong answer the number
+    // typed, or the number stored, shows the correct answer.
+    void attemptsNoteFollowsTheBox() {
+        Fixture f;
+        {
+            Database fopt = Database::open(f.state.paths.fileOptionsDb(), DbKind::Shared);
+            addFileOptions(fopt, f.bank);
+            FileOptsRow row;
+            row.fName = f.bank;
+            row.nAttempts = true;
+            row.nbrAtt = 4;
+            saveFileOptions(fopt, row);
+        }
+        FrmPTOpt w(f.state, f.ui);
+        w.show();
+        QCOMPARE(w.lblAttemptsNote->text(),
+                 QStringLiteral("The correct answer shows at one wrong answer more than this "
+                                "number."));
+        w.txtOpt[1]->setText("2");
+        QCOMPARE(w.lblAttemptsNote->text(),
+                 QStringLiteral("The correct answer shows at the 3rd wrong answer."));
+        QCOMPARE(w.txtOpt[1]->accessibleDescription(), w.lblAttemptsNote->text());
+        f.ui.chooseOpen(f.bank);
+        w.cmdOpen->click();
+        QCOMPARE(w.txtOpt[1]->text(), QStringLiteral("4"));
+        QCOMPARE(w.lblAttemptsNote->text(),
+                 QStringLiteral("The correct answer shows at the 5th wrong answer."));
+    }
+
     void openerShowsTheWindowModalAndNamed() {
         Fixture f;
         QWidget parent;

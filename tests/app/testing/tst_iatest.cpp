@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -39,8 +41,9 @@ UniformSource fixed(QList<double> rs) {
     return [rs, i] { return rs.at((*i)++ % rs.size()); };
 }
 
-// A file with the test "Unit 1" (multiple choice B, true/false "false", a
-// graded short answer, multiple choice D) and a student "JS".
+// A file with the test "Unit 1" (multiple choice B of five answers,
+// true/false "false", a graded short answer, multiple choice D of four
+// answers, a question without a type) and a student "JS".
 struct TakingFixture : test::AppFixture {
     QString bank = newBank();
     Database results = Database::open(state.paths.resultsDb(), DbKind::Shared);
@@ -52,6 +55,10 @@ struct TakingFixture : test::AppFixture {
         TestingData::question(db, 13, "sa", "", {"Unit 1"}, "[Paris][paris, france]");
         TestingData::question(db, 14, "mc", "D", {"Unit 1"});
         TestingData::question(db, 15, "", "", {"Unit 1"});
+        db.write([&] {
+            db.exec("UPDATE Question SET C = 'third', D = 'fourth', E = 'fifth' WHERE DBQ = 11");
+            db.exec("UPDATE Question SET C = 'third', D = 'fourth' WHERE DBQ = 14");
+        });
         TestingData::student(results, "JS", "Smith", "Jonathan", "Q");
         state.currentFile = bank;
         state.testType = QStringLiteral("p");
@@ -134,6 +141,42 @@ constexpr const char* kChildBank = "TOBRIN_IATEST_CHILD_BANK";
     std::abort();
 }
 
+// The mnemonic letters of the window's visible controls and menu titles, each
+// with the controls that carry it.
+QMap<QChar, QStringList> mnemonicsOf(Iatest& w) {
+    QMap<QChar, QStringList> out;
+    auto add = [&out](const QString& caption, const QString& who) {
+        const qsizetype at = caption.indexOf(u'&');
+        if (at >= 0 && at + 1 < caption.size() && caption.at(at + 1) != u'&')
+            out[caption.at(at + 1).toUpper()] << who;
+    };
+    for (QAction* menu : w.menuBar->actions())
+        add(menu->text(), menu->text());
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (b->isVisibleTo(&w))
+            add(b->text(), b->objectName());
+    }
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->buddy() && l->isVisibleTo(&w))
+            add(l->text(), l->objectName());
+    }
+    return out;
+}
+
+// Presses Tab from `start` until the focus comes back to it; the controls it
+// stopped on, `start` first.
+QStringList tabStops(QWidget* start) {
+    start->setFocus(Qt::TabFocusReason);
+    QStringList stops{start->objectName()};
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == start)
+            break;
+        stops << (now ? now->objectName() : QStringLiteral("(nothing)"));
+    }
+    return stops;
+}
 } // namespace
 
 class TestIatest : public QObject {
@@ -332,9 +375,6 @@ private slots:
         QTRY_COMPARE(f.rows(12), QStringList{"A|N|"});
         QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
         QTRY_COMPARE(w.currentIndex(), 1);
-        // Every answer box can take the focus from the keyboard.
-        for (QPlainTextEdit* box : w.txtChoice)
-            QVERIFY(box->focusPolicy() & Qt::TabFocus);
         QVERIFY(w.txtAns->focusPolicy() & Qt::TabFocus);
         QVERIFY(w.txtAns->tabChangesFocus());
         for (QWidget* c : w.findChildren<QWidget*>()) {
@@ -423,18 +463,20 @@ private slots:
         Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
                  ResultsStore::kDefaultPatience, t.clock());
         QVERIFY(!w.lblTime->isHidden() && w.clockTimer()->isActive());
-        QCOMPARE(w.lblTime->text(), QStringLiteral("Timer"));
+        // The clock says what it counts.
+        QCOMPARE(w.lblTime->text(), QStringLiteral("0 sec"));
+        QVERIFY(w.lblTime->accessibleName().contains("Seconds"));
         w.optCorr[0]->click(); // wrong: the clock runs on
         t.advance(10'000);
         w.clockTick();
-        QCOMPARE(w.lblTime->text(), QStringLiteral("10"));
+        QCOMPARE(w.lblTime->text(), QStringLiteral("10 sec"));
         QVERIFY(!w.txtCorrect->isHidden());
         QCOMPARE(w.txtCorrect->toPlainText(), QStringLiteral("The Correct Answer Is:  B"));
         QVERIFY(!w.clockTimer()->isActive());
 
         w.cmdNextN->click();
         QVERIFY(w.txtCorrect->isHidden() && w.clockTimer()->isActive());
-        QCOMPARE(w.lblTime->text(), QStringLiteral("Timer"));
+        QCOMPARE(w.lblTime->text(), QStringLiteral("0 sec"));
         t.advance(5'000);
         w.clockTick();
         w.optTF[1]->click(); // right at 5 s
@@ -442,7 +484,7 @@ private slots:
         t.advance(60'000);
         w.clockTick();
         QVERIFY(w.txtCorrect->isHidden());
-        QCOMPARE(w.lblTime->text(), QStringLiteral("5"));
+        QCOMPARE(w.lblTime->text(), QStringLiteral("5 sec"));
     }
 
     // RevealAttempts 99: a light after each answer, the stored one on return,
@@ -536,7 +578,8 @@ private slots:
 
     // Changing a choice answer moves the mark: only the stored answer shows as
     // given, whether the student uses the mouse on the letter or on the answer's
-    // text, or the keyboard (mnemonics for A-E, Space and the arrow keys).
+    // text, or the keyboard (mnemonics for A-E; the arrow keys to move and Space
+    // to choose).
     void onlyTheStoredChoiceIsMarked_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("way");
@@ -570,12 +613,14 @@ private slots:
                 QTest::mouseClick(w.txtChoice[choice]->viewport(), Qt::LeftButton);
             } else if (position == 1) {
                 QTest::keyClick(&w, static_cast<Qt::Key>(Qt::Key_A + choice), Qt::AltModifier);
-            } else if (previous < 0) {
-                option->setFocus();
-                QTest::keyClick(option, Qt::Key_Space);
             } else {
-                QTest::keyClick(options.at(previous),
-                                choice > previous ? Qt::Key_Right : Qt::Key_Left);
+                if (previous < 0)
+                    option->setFocus();
+                else
+                    QTest::keyClick(options.at(previous),
+                                    choice > previous ? Qt::Key_Right : Qt::Key_Left);
+                QCOMPARE(QApplication::focusWidget(), option);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             }
             // A mnemonic clicks a moment later.
             QTRY_COMPARE(marks(options), markOnly(options.size(), choice));
@@ -583,6 +628,353 @@ private slots:
         }
         QTEST(f.rows(position == 1 ? 11 : 12).value(0), "stored");
         QVERIFY(f.ui.messages().isEmpty());
+    }
+
+    // From the answers, Tab goes straight to the commands. The question, the
+    // answer texts and an empty picture are only to read and take no Tab stop;
+    // the choices of a question are one stop (the arrow keys move within); the
+    // navigator comes after Finish.
+    void tabOrder_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("picture"); // "", "shown", "missing"
+        QTest::addColumn<bool>("hint");
+        QTest::addColumn<QStringList>("stops");
+        const QStringList commands{"cmdPrevN",    "cmdNextN", "cmdFinish", "recFirst",
+                                   "recPrevious", "recNext",  "recLast"};
+        QTest::newRow("multiple choice")
+            << "Unit 1"
+            << "n" << 1 << "" << false << QStringList{"optCorr(0)"} + commands;
+        QTest::newRow("true/false")
+            << "Unit 1"
+            << "n" << 2 << "" << false << QStringList{"optTF(0)"} + commands;
+        QTest::newRow("short answer")
+            << "Unit 1"
+            << "n" << 3 << "" << false << QStringList{"txtAns"} + commands;
+        QTest::newRow("a picture takes the last stop")
+            << "Unit 1"
+            << "n" << 1 << "shown" << false
+            << QStringList{"optCorr(0)"} + commands + QStringList{"Image1"};
+        QTest::newRow("a picture not found takes none")
+            << "Unit 1"
+            << "n" << 1 << "missing" << false << QStringList{"optCorr(0)"} + commands;
+        QTest::newRow("the hint comes right after the answers")
+            << "Unit 1"
+            << "n" << 1 << "" << true << QStringList{"optCorr(0)", "cmdInfo"} + commands;
+        QTest::newRow("drawn set: no navigator")
+            << "One"
+            << "t" << 1 << "" << false
+            << QStringList{"optCorr(0)", "cmdPrev", "cmdNext", "cmdFinish"};
+    }
+
+    void tabOrder() {
+        QFETCH(QString, entry);
+        QFETCH(QString, mode);
+        QFETCH(int, position);
+        QFETCH(QString, picture);
+        QFETCH(bool, hint);
+        QFETCH(QStringList, stops);
+        TakingFixture f;
+        f.state.randomMode = mode;
+        f.state.drawCount = 1;
+        f.state.showHints = hint;
+        const QString picturePath = f.dirs.file("map.png");
+        if (picture == QLatin1String("shown")) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QVERIFY(image.save(picturePath));
+        }
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] {
+                db.exec("INSERT INTO Test (Testname) VALUES ('One')");
+                db.exec("INSERT INTO QTest (DBQ, TestName) VALUES (11, 'One')");
+                if (!picture.isEmpty())
+                    db.exec("UPDATE Question SET PicName = ? WHERE DBQ = 11", {picturePath});
+                db.exec("UPDATE Question SET Notes = 'Think of the second' WHERE DBQ = 11");
+            });
+        }
+        Iatest w(f.state, entry, "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.moveToPosition(position);
+        QWidget* start = w.findChild<QWidget*>(stops.first());
+        QVERIFY(start);
+        QCOMPARE(tabStops(start), stops);
+        // Shift+Tab from the first command goes back to the answers.
+        QWidget* first = w.findChild<QWidget*>(stops.at(1));
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), start);
+    }
+
+    // No two visible controls share a mnemonic, whatever the question shows;
+    // "&False" and "F&inish" each have their own.
+    void mnemonicsAreUnique_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("position");
+        QTest::newRow("multiple choice") << "n" << 1;
+        QTest::newRow("true/false") << "n" << 2;
+        QTest::newRow("short answer") << "n" << 3;
+        QTest::newRow("drawn set") << "t" << 2;
+    }
+
+    void mnemonicsAreUnique() {
+        QFETCH(QString, mode);
+        QFETCH(int, position);
+        TakingFixture f;
+        f.state.randomMode = mode;
+        f.state.drawCount = 3;
+        f.state.showHints = true;
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] { db.exec("UPDATE Question SET Notes = 'Think'"); });
+        }
+        // A drawn set of list positions 5, 4, 1.
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, fixed({0.9, 0.7, 0.0}));
+        w.show();
+        w.moveToPosition(position);
+        QVERIFY(!w.cmdInfo->isHidden());
+        const QMap<QChar, QStringList> letters = mnemonicsOf(w);
+        QVERIFY(letters.contains(u'I') && letters.contains(u'H'));
+        for (auto it = letters.begin(); it != letters.end(); ++it)
+            QVERIFY2(it.value().size() == 1,
+                     qPrintable(QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(", "))));
+    }
+
+    void falseAndFinishKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("Alt+F answers False") << int(Qt::Key_F) << "B|Y|" << QStringList{};
+        QTest::newRow("Alt+I asks to finish")
+            << int(Qt::Key_I) << "||" << QStringList{text(kFinishQuestion)};
+    }
+
+    void falseAndFinishKeys() {
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, messages);
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.moveToPosition(2);
+        // A mnemonic clicks a moment later; the finish question is answered No.
+        QTest::keyClick(&w, static_cast<Qt::Key>(key), Qt::AltModifier);
+        QTRY_COMPARE(f.rows(12).value(0), stored);
+        QTRY_COMPARE(f.ui.messages(), messages);
+        QVERIFY(w.isVisible());
+    }
+
+    // Each option is shown only up to the last answer that has text, and is
+    // named with its letter and its text.
+    void answerOptionsShownAndNamed_data() {
+        QTest::addColumn<QStringList>("answers"); // A to E; "-" for no value
+        QTest::addColumn<QStringList>("names");   // of the options shown
+        QTest::newRow("five answers")
+            << QStringList{"Berlin", "Paris", "Rome", "Madrid", "Vienna"}
+            << QStringList{"A, Berlin", "B, Paris", "C, Rome", "D, Madrid", "E, Vienna"};
+        QTest::newRow("four answers: no empty E")
+            << QStringList{"Berlin", "Paris", "Rome", "Madrid", ""}
+            << QStringList{"A, Berlin", "B, Paris", "C, Rome", "D, Madrid"};
+        QTest::newRow("E of blanks only") << QStringList{"1", "2", "3", "4", "   "}
+                                          << QStringList{"A, 1", "B, 2", "C, 3", "D, 4"};
+        QTest::newRow("two answers, no values after")
+            << QStringList{"Yes", "No", "-", "-", "-"} << QStringList{"A, Yes", "B, No"};
+        QTest::newRow("a blank in the middle stays") << QStringList{"Berlin", "", "Rome", "", ""}
+                                                     << QStringList{"A, Berlin", "B", "C, Rome"};
+        QTest::newRow("all blank: the choices are in the question")
+            << QStringList{"", "", "-", "-", "-"} << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("an answer over two lines") << QStringList{"New\nYork", "Paris", "", "", ""}
+                                                  << QStringList{"A, New York", "B, Paris"};
+    }
+
+    void answerOptionsShownAndNamed() {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, names);
+        TakingFixture f;
+        {
+            Database db = questionbank::open(f.bank);
+            QVariantList values;
+            for (const QString& a : answers)
+                values << (a == QLatin1String("-") ? QVariant() : QVariant(a));
+            values << 11;
+            db.write([&] {
+                db.exec("UPDATE Question SET A = ?, B = ?, C = ?, D = ?, E = ? WHERE DBQ = ?",
+                        values);
+            });
+        }
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QStringList shown;
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(w.txtChoice[i]->isVisible(), w.optCorr[i]->isVisible());
+            if (w.optCorr[i]->isVisible())
+                shown << w.optCorr[i]->accessibleName();
+        }
+        QCOMPARE(shown, names);
+        // The next question has its own options: four answers, no E.
+        w.cmdNextN->click();
+        w.cmdNextN->click();
+        w.cmdNextN->click();
+        QVERIFY(w.optCorr[3]->isVisible() && !w.optCorr[4]->isVisible());
+        QCOMPARE(w.optCorr[3]->accessibleName(), QStringLiteral("D, fourth"));
+    }
+
+    // The arrow keys only move between the options; Space or Enter chooses
+    // the one that has the focus, and only then is an answer recorded.
+    void arrowKeysMoveWithoutRecording_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("marks");
+        const int up = Qt::Key_Up, down = Qt::Key_Down, left = Qt::Key_Left, right = Qt::Key_Right,
+                  space = Qt::Key_Space, enter = Qt::Key_Return;
+        QTest::newRow("mc: Down, Down") << 1 << 0 << QList<int>{down, down} << 2 << "||"
+                                        << "-----";
+        QTest::newRow("mc: Down, Space") << 1 << 0 << QList<int>{down, space} << 1 << "B|Y|"
+                                         << "-X---";
+        QTest::newRow("mc: Down, Down, Enter")
+            << 1 << 0 << QList<int>{down, down, enter} << 2 << "C|N|"
+            << "--X--";
+        QTest::newRow("mc: Up at A stays") << 1 << 0 << QList<int>{up} << 0 << "||"
+                                           << "-----";
+        QTest::newRow("mc: a choice stays while the arrows move")
+            << 1 << 1 << QList<int>{space, down, down, up} << 2 << "B|Y|"
+            << "-X---";
+        QTest::newRow("mc of four: Down stops at D")
+            << 4 << 2 << QList<int>{down, down, down} << 3 << "||"
+            << "-----";
+        QTest::newRow("tf: Right") << 2 << 0 << QList<int>{right} << 1 << "||"
+                                   << "--";
+        QTest::newRow("tf: Right, Enter") << 2 << 0 << QList<int>{right, enter} << 1 << "B|Y|"
+                                          << "-X";
+        QTest::newRow("tf: Left at True stays") << 2 << 0 << QList<int>{left} << 0 << "||"
+                                                << "--";
+    }
+
+    void arrowKeysMoveWithoutRecording() {
+        QFETCH(int, position);
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, focused);
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.moveToPosition(position);
+        const QList<QRadioButton*> options = optionsAt(w, position);
+        options.at(start)->setFocus(Qt::TabFocusReason);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+        QCOMPARE(QApplication::focusWidget(), options.at(focused));
+        const qint64 dbq = position == 4 ? 14 : position == 2 ? 12 : 11;
+        QTEST(f.rows(dbq).value(0), "stored");
+        QTEST(marks(options), "marks");
+        QVERIFY(f.ui.messages().isEmpty());
+    }
+
+    // The revealed answer reads as the options do: "False", not "B".
+    void revealedAnswerReadsAsTheOptions_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("correct"); // Correct of the question
+        QTest::addColumn<int>("wrong");       // the option answered twice
+        QTest::addColumn<QString>("revealed");
+        QTest::newRow("multiple choice") << 1 << "B" << 0 << "The Correct Answer Is:  B";
+        QTest::newRow("true/false, B") << 2 << "B" << 0 << "The Correct Answer Is:  False";
+        QTest::newRow("true/false, A") << 2 << "A" << 1 << "The Correct Answer Is:  True";
+    }
+
+    void revealedAnswerReadsAsTheOptions() {
+        QFETCH(int, position);
+        QFETCH(QString, correct);
+        QFETCH(int, wrong);
+        TakingFixture f;
+        f.state.revealAttempts = 1;
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] {
+                db.exec("UPDATE Question SET Correct = ? WHERE DBQ = ?",
+                        {correct, position == 2 ? 12 : 11});
+            });
+        }
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.moveToPosition(position);
+        optionsAt(w, position).at(wrong)->click();
+        QVERIFY(w.txtCorrect->isHidden()); // one wrong answer is not more than 1
+        optionsAt(w, position).at(wrong)->click();
+        QVERIFY(!w.txtCorrect->isHidden());
+        QTEST(w.txtCorrect->toPlainText(), "revealed");
+    }
+
+    // Revealing the answer and the hint keeps the window where and as large as
+    // it was, and so does the next question.
+    void revealingKeepsTheWindowInPlace() {
+        TakingFixture f;
+        f.state.revealAttempts = 1;
+        f.state.showHints = true;
+        {
+            Database db = questionbank::open(f.bank);
+            db.write([&] {
+                db.exec("UPDATE Question SET Notes = 'Think of a capital city in the middle "
+                        "of Europe, on the river Spree' WHERE DBQ = 11");
+            });
+        }
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50); // the first show centres the window
+        const QRect placed = w.geometry();
+        w.optCorr[0]->click();
+        w.optCorr[2]->click();
+        w.cmdInfo->click();
+        QVERIFY(!w.txtCorrect->isHidden() && !w.txtNotes->isHidden());
+        QTest::qWait(50);
+        QCOMPARE(w.geometry(), placed);
+        w.cmdNextN->click();
+        QTest::qWait(50);
+        QCOMPARE(w.geometry(), placed);
+        // Nothing is squeezed below what it needs.
+        QVERIFY(w.height() >= w.layout()->totalMinimumSize().height());
+    }
+
+    // True and False sit where A does, under a question box of the same size.
+    void trueFalseOptionsSitWhereTheAnswersStart() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.optCorr[0]->mapTo(&w, QPoint()).y() > 0);
+        const int questionHeight = w.txtQuestion->height();
+        const int firstAnswerTop = w.optCorr[0]->mapTo(&w, QPoint()).y();
+        w.cmdNextN->click();
+        QTRY_COMPARE(w.optTF[0]->mapTo(&w, QPoint()).y(), firstAnswerTop);
+        QCOMPARE(w.txtQuestion->height(), questionHeight);
+    }
+
+    // A larger font makes the answer boxes taller: three lines of it before a
+    // box scrolls, and at least one line whole.
+    void answerBoxesFollowTheFont() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int before = w.txtChoice[0]->maximumHeight();
+        f.ui.chooseFont({"DejaVu Sans", 24});
+        w.mnuFont->trigger();
+        const int line = QFontMetrics(w.txtChoice[0]->font()).lineSpacing();
+        QVERIFY(line > 30);
+        QTRY_VERIFY(w.txtChoice[0]->maximumHeight() >= 3 * line);
+        QVERIFY(w.txtChoice[0]->maximumHeight() > before);
+        QTRY_VERIFY(w.height() >= w.layout()->totalMinimumSize().height());
+        for (QPlainTextEdit* box : w.txtChoice) {
+            if (box->isVisible())
+                QTRY_VERIFY2(box->height() >= line, qPrintable(box->objectName()));
+        }
     }
 
     // An answer that cannot be stored leaves the stored one as the only mark.

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/QuestionBank.h"
 #include "support/AppFixture.h"
+#include "support/BankFiles.h"
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
 #include "testing/Seltest.h"
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace tobrin;
@@ -89,9 +92,13 @@ private slots:
     void randomNameEntry_data();
     void randomNameEntry();
     void fileWithoutTests();
+    void fileThatIsNotABank_data();
+    void fileThatIsNotABank();
     void beginChecks_data();
     void beginChecks();
     void keepsChoicesForNextTaking();
+    void tabOrderBeginsBeforeQuit();
+    void stepsAreWholeLines();
 };
 
 void TestSeltest::opensAsPractice() {
@@ -253,24 +260,100 @@ void TestSeltest::fileWithoutTests() {
     QVERIFY(f.entries().isEmpty());
 }
 
+// The list says why it is empty in the user's words: no tests, or not a
+// question bank at all. A file that is damaged keeps the engine's account.
+void TestSeltest::fileThatIsNotABank_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // the whole message, or a part of it
+    QTest::addColumn<bool>("whole");
+    const QString notABank =
+        QStringLiteral("\"%1\" is not a question-bank file, so it has no tests to take.");
+    QTest::newRow("a text file") << "text"
+                                 << "notes.tbd" << notABank.arg("notes.tbd") << true;
+    QTest::newRow("an empty file") << "empty"
+                                   << "new.tbd" << notABank.arg("new.tbd") << true;
+    QTest::newRow("another program's database") << "foreign"
+                                                << "shop.tbd" << notABank.arg("shop.tbd") << true;
+    QTest::newRow("a bank without tests") << "bank"
+                                          << "empty.tbd" << text(Seltest::kNoTests) << true;
+    QTest::newRow("a damaged bank") << "damaged"
+                                    << "broken.tbd"
+                                    << "damaged" << false;
+}
+
+void TestSeltest::fileThatIsNotABank() {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, whole);
+    Fixture f;
+    f.open(f.bank(QStringLiteral("full.tbd"), {QStringLiteral("Quiz")}));
+    const QString path = f.dirs.file(name);
+    if (kind == QLatin1String("bank")) {
+        f.bank(name, {});
+    } else if (kind == QLatin1String("damaged")) {
+        test::bankfiles::filledBank(f.dirs, name);
+        {
+            Database db = questionbank::open(path);
+            TestingData::test(db, QStringLiteral("Quiz"));
+        }
+        QVERIFY(test::bankfiles::damagePage(path));
+    } else if (kind == QLatin1String("foreign")) {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "shop");
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery("CREATE TABLE Item (Name TEXT, Price REAL)", other).isActive());
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("shop");
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("text"))
+            file.write("Unit 1: rivers and mountains\n");
+    }
+    f.open(path);
+    QCOMPARE(f.ui.messages().size(), 1);
+    if (whole)
+        QCOMPARE(f.ui.lastMessage(), message);
+    else
+        QVERIFY2(f.ui.lastMessage().contains(message), qPrintable(f.ui.lastMessage()));
+    QVERIFY(f.entries().isEmpty());
+    QCOMPARE(f.state.currentFile, path);
+}
+
+// Begin, or Enter in the identification box, which does the same.
 void TestSeltest::beginChecks_data() {
+    QTest::addColumn<QString>("how"); // "Begin", or the key pressed in the I.D. box
     QTest::addColumn<bool>("selectTest");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("begins");
-    QTest::newRow("no test") << false << "AB12" << QStringList{text(Seltest::kNoTestSelected)}
-                             << false;
+    QTest::newRow("no test") << "Begin" << false << "AB12"
+                             << QStringList{text(Seltest::kNoTestSelected)} << false;
     QTest::newRow("no test nor id")
-        << false << "" << QStringList{text(Seltest::kNoTestSelected)} << false;
-    QTest::newRow("empty id") << true << "" << QStringList{text(Seltest::kNoStudentId)} << false;
-    QTest::newRow("blank id") << true << "   " << QStringList{text(Seltest::kNoStudentId)} << false;
-    QTest::newRow("unknown") << true << "zz9"
+        << "Begin" << false << "" << QStringList{text(Seltest::kNoTestSelected)} << false;
+    QTest::newRow("empty id") << "Begin" << true << "" << QStringList{text(Seltest::kNoStudentId)}
+                              << false;
+    QTest::newRow("blank id") << "Begin" << true << "   "
+                              << QStringList{text(Seltest::kNoStudentId)} << false;
+    QTest::newRow("unknown") << "Begin" << true << "zz9"
                              << QStringList{text(testing::kStudentNotFound) + "zz9"} << false;
-    QTest::newRow("as stored") << true << "ab12" << QStringList{} << true;
-    QTest::newRow("other case") << true << "AB12" << QStringList{} << true;
+    QTest::newRow("as stored") << "Begin" << true << "ab12" << QStringList{} << true;
+    QTest::newRow("other case") << "Begin" << true << "AB12" << QStringList{} << true;
+    QTest::newRow("Return in the I.D. box") << "Return" << true << "ab12" << QStringList{} << true;
+    QTest::newRow("Enter of the keypad") << "Enter" << true << "ab12" << QStringList{} << true;
+    QTest::newRow("Return, no test")
+        << "Return" << false << "ab12" << QStringList{text(Seltest::kNoTestSelected)} << false;
+    QTest::newRow("Return, unknown")
+        << "Return" << true << "zz9" << QStringList{text(testing::kStudentNotFound) + "zz9"}
+        << false;
 }
 
 void TestSeltest::beginChecks() {
+    QFETCH(QString, how);
     QFETCH(bool, selectTest);
     QFETCH(QString, id);
     QFETCH(QStringList, messages);
@@ -284,7 +367,10 @@ void TestSeltest::beginChecks() {
     if (selectTest)
         f.select(QStringLiteral("Exam"));
     QTest::keyClicks(f.w->txtID, id);
-    f.w->cmdBegin->click();
+    if (how == QLatin1String("Begin"))
+        f.w->cmdBegin->click();
+    else
+        QTest::keyClick(f.w->txtID, how == QLatin1String("Enter") ? Qt::Key_Enter : Qt::Key_Return);
     QCOMPARE(f.ui.messages(), messages);
     QCOMPARE(begun, begins ? QStringList{"Exam|" + id} : QStringList{});
     QVERIFY(f.w->isVisible());
@@ -309,6 +395,32 @@ void TestSeltest::keepsChoicesForNextTaking() {
     // Escape closes the window as Quit does.
     QTest::keyClick(f.w.get(), Qt::Key_Escape);
     QVERIFY(!f.w->isVisible());
+}
+
+// Tab follows the steps: file, test, I.D., type of test, Begin, then Quit.
+void TestSeltest::tabOrderBeginsBeforeQuit() {
+    Fixture f;
+    f.w->cmdOpen->setFocus(Qt::TabFocusReason);
+    QStringList stops{f.w->cmdOpen->objectName()};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == f.w->cmdOpen)
+            break;
+        stops << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(stops,
+             (QStringList{"cmdOpen", "List1", "txtID", "optTestType(0)", "cmdBegin", "cmdQuit"}));
+}
+
+// The numbered steps are five whole lines: none is wrapped, none left alone
+// at the end of another.
+void TestSeltest::stepsAreWholeLines() {
+    Fixture f;
+    QCOMPARE(f.w->Label2->text().split(u'\n'),
+             (QStringList{"1)  Open a File", "2)  Select a Test", "3)  Enter I.D.",
+                          "4)  Sel Type Test", "5)  Begin"}));
+    QVERIFY(!f.w->Label2->wordWrap());
+    QVERIFY(f.w->Label2->width() >= f.w->Label2->sizeHint().width());
 }
 
 QTEST_MAIN(TestSeltest)

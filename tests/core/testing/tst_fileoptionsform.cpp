@@ -159,6 +159,39 @@ private slots:
             QVERIFY2(e.message().contains("Questions from Each Test"), qPrintable(e.message()));
         }
     }
+
+    // The note beside the Attempts box: the answer comes at the wrong answer
+    // after the number typed (the count must be greater than it).
+    void attemptsNoteSaysWhichWrongAnswer_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("note");
+        const QString at = QStringLiteral("The correct answer shows at the %1 wrong answer.");
+        const QString general =
+            QStringLiteral("The correct answer shows at one wrong answer more than this number.");
+        QTest::newRow("1: at the 2nd") << "1" << at.arg("2nd");
+        QTest::newRow("2: at the 3rd") << "2" << at.arg("3rd");
+        QTest::newRow("3: at the 4th") << "3" << at.arg("4th");
+        QTest::newRow("10: at the 11th") << "10" << at.arg("11th");
+        QTest::newRow("11: at the 12th") << "11" << at.arg("12th");
+        QTest::newRow("12: at the 13th") << "12" << at.arg("13th");
+        QTest::newRow("20: at the 21st") << "20" << at.arg("21st");
+        QTest::newRow("21: at the 22nd") << "21" << at.arg("22nd");
+        QTest::newRow("110: at the 111th") << "110" << at.arg("111th");
+        QTest::newRow("120: at the 121st") << "120" << at.arg("121st");
+        QTest::newRow("blanks around 2") << " 2 " << at.arg("3rd");
+        QTest::newRow("98: at the 99th") << "98" << at.arg("99th");
+        QTest::newRow("99: lights") << "99"
+                                    << "99: a green or red light after each answer instead.";
+        QTest::newRow("0: off") << "0"
+                                << "0: the correct answer is not shown.";
+        QTest::newRow("empty") << "" << general;
+        QTest::newRow("not a whole number") << "1.5" << general;
+    }
+
+    void attemptsNoteSaysWhichWrongAnswer() {
+        QFETCH(QString, box);
+        QTEST(attemptsNote(box), "note");
+    }
 };
 
 QTEST_MAIN(TestFileOptionsForm)

@@ -46,10 +46,10 @@ private slots:
         PracticeFeedback p(practice(10, 0), t.clock());
         p.questionShown(question());
         QVERIFY(p.timeShown() && p.clockRunning());
-        QCOMPARE(p.timeText(), QStringLiteral("Timer"));
+        QCOMPARE(p.timeText(), QStringLiteral("0 sec"));
         t.advance(5'400);
         p.tick();
-        QCOMPARE(p.timeText(), QStringLiteral("5"));
+        QCOMPARE(p.timeText(), QStringLiteral("5 sec"));
         if (!answers.isEmpty())
             p.choiceAnswered(answers == QLatin1String("Y"));
         t.advance(4'000); // 9.4 s: whole seconds only
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(p.correctShown(), revealed);
         QCOMPARE(p.clockRunning(), false);
         if (revealed) {
-            QCOMPARE(p.timeText(), QStringLiteral("10"));
+            QCOMPARE(p.timeText(), QStringLiteral("10 sec"));
             QCOMPARE(p.correctText(), QStringLiteral("The Correct Answer Is:  C"));
         }
     }
@@ -85,6 +85,72 @@ private slots:
         QVERIFY(!p.correctShown());
         p.choiceAnswered(false);
         QVERIFY(!p.correctShown());
+    }
+
+    // What a taking can ever show, for the window to keep room for it.
+    void whatMayShow_data() {
+        QTest::addColumn<bool>("isPractice");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("hints");
+        QTest::addColumn<QString>("may"); // answer, clock, light, hint: "Y" or "-"
+        QTest::newRow("nothing set") << true << 0 << 0 << false << "----";
+        QTest::newRow("seconds") << true << 10 << 0 << false << "YY--";
+        QTest::newRow("attempts") << true << 0 << 2 << false << "Y---";
+        QTest::newRow("99: lights, no answer") << true << 0 << 99 << false << "--Y-";
+        QTest::newRow("seconds and lights") << true << 5 << 99 << false << "YYY-";
+        QTest::newRow("hints") << true << 0 << 0 << true << "---Y";
+        QTest::newRow("exam with everything set") << false << 10 << 2 << true << "----";
+    }
+
+    void whatMayShow() {
+        QFETCH(bool, isPractice);
+        QFETCH(int, seconds);
+        QFETCH(int, attempts);
+        QFETCH(bool, hints);
+        const PracticeSettings s{isPractice, seconds, attempts, hints};
+        QString may;
+        for (bool b : {s.mayRevealAnswer(), s.mayShowClock(), s.mayLight(), s.mayHint()})
+            may += b ? u'Y' : u'-';
+        QTEST(may, "may");
+    }
+
+    // The revealed answer reads as the student chose it: a true/false answer
+    // is stored as "A" or "B" but shown as "True" or "False".
+    void revealedAnswerText_data() {
+        QTest::addColumn<QString>("qType");
+        QTest::addColumn<QString>("correct");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tf A") << "tf"
+                              << "A"
+                              << "True";
+        QTest::newRow("tf B") << "tf"
+                              << "B"
+                              << "False";
+        QTest::newRow("TF, small b") << "TF"
+                                     << "b"
+                                     << "False";
+        QTest::newRow("tf, a letter of no option") << "tf"
+                                                   << "C"
+                                                   << "C";
+        QTest::newRow("mc B stays a letter") << "mc"
+                                             << "B"
+                                             << "B";
+        QTest::newRow("short answer text") << "sa"
+                                           << "Paris"
+                                           << "Paris";
+    }
+
+    void revealedAnswerText() {
+        QFETCH(QString, qType);
+        QFETCH(QString, correct);
+        PracticeFeedback p(practice(0, 1));
+        p.questionShown({correct, {}, {}, {}, qType});
+        p.choiceAnswered(false);
+        p.choiceAnswered(false);
+        QVERIFY(p.correctShown());
+        QTEST(p.correctText().mid(QStringLiteral("The Correct Answer Is:  ").size()), "shown");
+        QVERIFY(p.correctText().startsWith(QStringLiteral("The Correct Answer Is:  ")));
     }
 
     void lights_data() {
