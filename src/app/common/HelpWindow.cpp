@@ -25,9 +25,11 @@ HelpWindow::HelpWindow(Half half, QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("txtHelp"));
     m_browser->setOpenExternalLinks(true);
+    m_browser->setAccessibleName(tr("Help page"));
 
     auto makeButton = [this](QStyle::StandardPixmap icon, const QString& text) {
         auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("cmd") + QString(text).remove(u'&'));
         b->setIcon(style()->standardIcon(icon));
         b->setText(text);
         b->setToolTip(text);
@@ -36,7 +38,8 @@ HelpWindow::HelpWindow(Half half, QWidget* parent) : QWidget(parent, Qt::Window)
     };
     m_back = makeButton(QStyle::SP_ArrowBack, tr("&Back"));
     m_forward = makeButton(QStyle::SP_ArrowForward, tr("&Forward"));
-    QToolButton* contents = makeButton(QStyle::SP_DirHomeIcon, tr("&Contents"));
+    // Alt+C is Close's.
+    QToolButton* contents = makeButton(QStyle::SP_DirHomeIcon, tr("C&ontents"));
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
 

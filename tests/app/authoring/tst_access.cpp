@@ -21,17 +21,24 @@
 #include "results/FrmTestStats.h"
 #include "results/FrmUtil.h"
 #include "support/AppFixture.h"
+#include "support/ProgramWindows.h"
 #include "testing/FrmTBIA.h"
+#include "testing/Iatest.h"
 #include "testing/Seltest.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -86,6 +93,19 @@ void press(QWidget* w) {
     actions->doAction(action);
 }
 
+// Qt's own parts of a control (a spin box's editor, a tab bar's arrows, a
+// scroll area's bars, an inner window's title buttons) are its control's business.
+bool partOfAControl(QWidget* w, QWidget* window) {
+    if (w->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+            qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractItemView*>(p) ||
+            p->objectName().startsWith(QLatin1String("qt_")))
+            return true;
+    return false;
+}
+
 // The controls of `window` (what a user or an assistive tool acts on) that
 // have no accessible name.
 QStringList unnamedControls(QWidget* window) {
@@ -95,7 +115,7 @@ QStringList unnamedControls(QWidget* window) {
         QAccessible::SpinBox,      QAccessible::ButtonMenu, QAccessible::Table};
     QStringList out;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window))
+        if (!w->isVisibleTo(window) || partOfAControl(w, window))
             continue; // a hidden panel is looked at when it shows
         QAccessibleInterface* a = accessible(w);
         const bool control =
@@ -103,6 +123,134 @@ QStringList unnamedControls(QWidget* window) {
         if (control && accessibleName(w).trimmed().isEmpty())
             out << QStringLiteral("%1 (%2)").arg(w->objectName(),
                                                  QLatin1String(w->metaObject()->className()));
+    }
+    return out;
+}
+
+// What a caption shows: single "&" marks dropped, "&&" as one "&".
+QString shownText(const QString& caption) {
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    out = out.simplified();
+    if (out.endsWith(u':'))
+        out.chop(1);
+    return out;
+}
+
+QString describe(QWidget* w) {
+    return QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                         QLatin1String(w->metaObject()->className()));
+}
+
+// Controls whose accessible name leaves out what they show: a button's
+// caption (a symbol such as "<" may be named in words), the caption of a
+// box's label (or the name is the start of a long caption).
+QStringList namesWithoutTheirText(QWidget* window) {
+    QStringList out;
+    const auto check = [&](QWidget* w, const QString& caption, bool label) {
+        const QString shown = shownText(caption);
+        const QString name = accessibleName(w).simplified();
+        const bool words =
+            std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (!words || name.contains(shown, Qt::CaseInsensitive) ||
+            (label && !name.isEmpty() && shown.contains(name, Qt::CaseInsensitive)))
+            return;
+        out << QStringLiteral("%1 shows \"%2\" but is named \"%3\"").arg(describe(w), shown, name);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || partOfAControl(w, window))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            check(b, b->text(), false);
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+            check(l->buddy(), l->text(), true);
+    }
+    return out;
+}
+
+// A read-only text the keyboard can do nothing in (no selecting, no links).
+bool keyboardIdle(Qt::TextInteractionFlags flags) {
+    return !(flags & (Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByKeyboard));
+}
+
+// A control takes input: it can be pressed, typed in or chosen from.
+bool takesInput(QWidget* w) {
+    if (!w->isEnabled())
+        return false;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* v = qobject_cast<QAbstractItemView*>(w))
+        return v->selectionMode() != QAbstractItemView::NoSelection;
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w);
+}
+
+// A control shows only: a read-only text the keyboard can do nothing in, or
+// a picture box with nothing in it.
+bool onlyShows(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->isReadOnly() && keyboardIdle(e->textInteractionFlags());
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->isReadOnly() && keyboardIdle(e->textInteractionFlags());
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->pixmap().isNull() && l->text().isEmpty();
+    return false;
+}
+
+// Radio buttons of one group share a Tab stop; the arrows move between them.
+bool groupHasTabStop(QAbstractButton* b) {
+    if (!qobject_cast<QRadioButton*>(b))
+        return false;
+    const QList<QAbstractButton*> group =
+        b->group() ? b->group()->buttons()
+                   : b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(group.begin(), group.end(), [](QAbstractButton* o) {
+        return qobject_cast<QRadioButton*>(o) && o->isVisible() &&
+               (o->focusPolicy() & Qt::TabFocus);
+    });
+}
+
+// Controls that take input but no Tab stop, and read-only texts and empty
+// pictures that take one.
+QStringList wrongTabStops(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || partOfAControl(w, window))
+            continue;
+        const bool tabStop = w->focusPolicy() & Qt::TabFocus;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (takesInput(w) && !tabStop && !(button && groupHasTabStop(button)))
+            out << describe(w) + QStringLiteral(" takes input but no Tab stop");
+        else if (onlyShows(w) && tabStop)
+            out << describe(w) + QStringLiteral(" only shows but takes a Tab stop");
+    }
+    return out;
+}
+
+// Drop-down lists whose name changes with the entry chosen.
+QStringList listsNamedByTheirChoice(QWidget* window) {
+    QStringList out;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        if (box->window() != window || !box->isVisibleTo(window) || box->count() < 2)
+            continue;
+        const QString before = accessibleName(box);
+        const int was = box->currentIndex();
+        box->setCurrentIndex(was == 0 ? 1 : 0);
+        const QString after = accessibleName(box);
+        box->setCurrentIndex(was);
+        if (after != before)
+            out << QStringLiteral("%1 is named \"%2\", then \"%3\"")
+                       .arg(describe(box), before, after);
     }
     return out;
 }
@@ -269,6 +417,47 @@ private slots:
         QVERIFY(set.value(QField::PicName).isNull());
         QCOMPARE(set.text(QField::Notes), QStringLiteral("old notes"));
         QVERIFY(f.state.hasFile()); // the editor itself stays
+    }
+
+    // In every window of the program, in each of its states: the window says
+    // it is a window or a dialog; every control has a name that includes
+    // what it shows; whatever takes input has a Tab stop and what only shows
+    // has none; a list keeps its name whatever is chosen in it.
+    void everyWindow_data() { test::ProgramWindows::addRows(); }
+    void everyWindow() {
+        QFETCH(QString, window);
+        test::ProgramWindows p;
+        const QStringList faults = p.findIn(window, [](QWidget* w) {
+            QStringList found;
+            const QAccessible::Role role = accessible(w)->role();
+            if (role != QAccessible::Dialog && role != QAccessible::Window)
+                found << QStringLiteral("the window reports role %1, not a window or dialog")
+                             .arg(int(role));
+            for (const QString& c : unnamedControls(w))
+                found << c + QStringLiteral(" has no name");
+            return found << namesWithoutTheirText(w) << wrongTabStops(w)
+                         << listsNamedByTheirChoice(w);
+        });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    // An answer option is announced with its answer: "A, Berlin".
+    void answerOptionsCarryTheirAnswers() {
+        test::ProgramWindows p;
+        int checked = 0;
+        p.open(QStringLiteral("test window"), [&](const QString& state, QWidget* w) {
+            auto* test = qobject_cast<Iatest*>(w);
+            QVERIFY(test);
+            if (state != QLatin1String("multiple choice"))
+                return;
+            const QStringList answers{"first", "second", "third", "fourth", "fifth"};
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(accessibleName(test->optCorr[i]),
+                         QString(QChar(u'A' + i)) + QStringLiteral(", ") + answers[i]);
+                ++checked;
+            }
+        });
+        QCOMPARE(checked, 5);
     }
 
     void fileUtilityWindows() {
