@@ -85,6 +85,8 @@ std::optional<ScriptedInteraction::Step> ScriptedInteraction::take(Kind kind, co
 UserInteraction::Answer ScriptedInteraction::message(const QString& text, Buttons buttons,
                                                      Icon icon, const QString& title) {
     calls.push_back({Kind::Message, text, title, buttons, icon, {}, {}, false});
+    if (onMessage)
+        onMessage(calls.back());
     if (buttons == Buttons::Ok) {
         // A plain message needs no script; take an OK if one was queued for it.
         if (!m_script.empty() && m_script.front().kind == Kind::Message)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace tobrin::test {
 
@@ -44,6 +45,9 @@ public:
     // Transcript
     QList<Call> calls;
     QStringList unscripted; // descriptions of calls that found no matching answer
+    // Runs as each message box is shown, so that a test sees the windows of
+    // that moment.
+    std::function<void(const Call&)> onMessage;
     QStringList messages() const; // texts of the message boxes shown, in order
     QString lastMessage() const;
     int pending() const { return static_cast<int>(m_script.size()); }

@@ -1006,9 +1006,15 @@ void FrmEdit::spellCommand() {
     }
     SpellRun run(*checker, *dialog, m_ui);
 
+    // A check that finds nothing says so.
+    const auto sayWhenNothingFound = [&] {
+        if (run.found() == 0)
+            m_ui.inform(text(spelling::kNothingFound));
+    };
     if (answer == UserInteraction::Answer::No) {
         spellCheckCurrent(run);
         saveRecord();
+        sayWhenNothingFound();
         return;
     }
     // Every question of the set, each saved as the editor moves on; then back to the first.
@@ -1025,6 +1031,7 @@ void FrmEdit::spellCommand() {
     }
     if (attempt([this] { m_set->moveFirst(); }))
         showRecord();
+    sayWhenNothingFound();
 }
 
 void FrmEdit::spellCheckCurrent(SpellRun& run) {

@@ -1,6 +1,7 @@
 #include "authoring/FrmGridQ.h"
 
 #include "common/Centring.h"
+#include "common/GridColumns.h"
 
 #include "data/DbError.h"
 
@@ -82,6 +83,7 @@ FrmGridQ::FrmGridQ(QuestionSet& editorSet, UserInteraction& ui, QWidget* parent)
 
     GridQ = new QTableView(this);
     GridQ->setObjectName(QStringLiteral("GridQ"));
+    GridQ->setAccessibleName(QStringLiteral("Questions"));
     GridQ->setFont(normal);
     GridQ->setModel(m_table);
     GridQ->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -94,10 +96,7 @@ FrmGridQ::FrmGridQ(QuestionSet& editorSet, UserInteraction& ui, QWidget* parent)
     QHeaderView* rows = GridQ->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(GridQ->fontMetrics().height() + 6);
-    const double dpi = logicalDpiX();
-    for (int c = 0; c < m_table->columnCount(); ++c)
-        if (const auto twips = QuestionTable::columnWidthTwips(c))
-            GridQ->setColumnWidth(c, qRound(*twips * dpi / 1440.0));
+    setColumnWidthsInTwips(GridQ, &QuestionTable::columnWidthTwips);
 
     Data1 = new GridDataBar(this);
     Data1->setFont(normal);

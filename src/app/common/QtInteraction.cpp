@@ -108,7 +108,9 @@ std::optional<QString> QtInteraction::input(const QString& prompt, const QString
     auto* label = new QLabel(&dialog);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setText(prompt);
+    // The label leads to the box, so a single "&" would be taken for a
+    // mnemonic and vanish ("disk & Name.ext" showed as "disk _Name.ext").
+    label->setText(QString(prompt).replace(QLatin1Char('&'), QLatin1String("&&")));
 
     auto* edit = new QLineEdit(&dialog);
     edit->setText(defaultText);

@@ -25,10 +25,11 @@ void openOptionsWindow(ProgramState& state, UserInteraction& ui, QWidget* parent
 // The history of takings. Blocking.
 void openHistoryWindow(ProgramState& state, UserInteraction& ui, SelectionSource selection,
                        QWidget* parent);
-// The responses. Not blocking; a responses window already open for `parent`
-// is brought to the front unchanged.
+// The responses, for the window `owner` whose boxes choose them. Not
+// blocking; a responses window already open for `owner` is brought to the
+// front unchanged. It stays open when `owner` closes.
 void openResponsesWindow(ProgramState& state, UserInteraction& ui, SelectionSource selection,
-                         QWidget* parent);
+                         QWidget* owner);
 // File management. Blocking.
 void openFileManagementWindow(ProgramState& state, UserInteraction& ui, QWidget* parent);
 // Backup and compact: blocking when `modal`.

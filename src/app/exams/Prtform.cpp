@@ -181,13 +181,15 @@ void Prtform::buildControls() {
     fraPrintOpt = new QGroupBox(QStringLiteral("Print Options"), this);
     fraPrintOpt->setObjectName(QStringLiteral("fraPrintOpt"));
     auto* optionsLayout = new QVBoxLayout(fraPrintOpt);
+    // Each letter is underlined once in the window: "&Options" (menu) takes
+    // O, "Pr&int" I, "Print All &Questions" Q.
     const char* const captions[7] = {"Print Correct &Answers",
                                      "Print &Reference",
                                      "Print &Pictures",
                                      "Print &Notes",
-                                     "&Omit Question",
+                                     "Omit Q&uestion",
                                      "Omit &Space for Answers",
-                                     "Print Special &Instructions"};
+                                     "Print Sp&ecial Instructions"};
     for (int i = 0; i < 7; ++i) {
         chkPrintOpt[i] = new QCheckBox(latin(captions[i]), fraPrintOpt);
         chkPrintOpt[i]->setObjectName(QStringLiteral("chkPrintOpt(%1)").arg(i));
@@ -250,7 +252,8 @@ void Prtform::buildControls() {
     cmdPreview = button("cmdPreview", "Print Pre&view");
     cmdPdf = button("cmdPdf", "Save as P&DF...");
     cmdText = button("cmdText", "Save as Te&xt File...");
-    cmdManTest = button("cmdManTest", "&Test Management Options");
+    // "Print  &Test" takes T.
+    cmdManTest = button("cmdManTest", "Test &Management Options");
     cmdExit = button("cmdExit", "&Close");
     connect(cmdPrint, &QPushButton::clicked, this, &Prtform::printCommand);
     connect(cmdPreview, &QPushButton::clicked, this, &Prtform::previewCommand);
@@ -602,7 +605,7 @@ void Prtform::pdfCommand() {
         req.font = chooseFont();
         busy.show();
         const auto run = newRun(req);
-        const auto progress = watch(*run);
+        auto progress = watch(*run);
         PdfDocuments documents(printrun::pdfPaths(chosen, req.sets), req.heading.title);
         try {
             run->printSets(documents);
@@ -611,6 +614,8 @@ void Prtform::pdfCommand() {
             return;
         }
         const QStringList written = documents.commit();
+        // The files are written: the progress box goes before the message.
+        progress.reset();
         busy.restore();
         if (!written.isEmpty())
             m_ui.inform(latin(testtext::kFileCreated) + written.join(QStringLiteral("\n")));

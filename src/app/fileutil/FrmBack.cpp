@@ -56,7 +56,7 @@ void FrmBack::backupCommand() {
     if (!target || target->isEmpty())
         return;
     try {
-        fileutil::runBackup(m_ui, m_path, *target, m_rename);
+        fileutil::runBackup(m_ui, m_path, fileutil::backupTargetPath(m_path, *target), m_rename);
     } catch (const DbError& e) {
         m_ui.error(e.message());
     }

@@ -215,9 +215,18 @@ void FrmFileMgt::buildPane(Pane pane, QWidget* box) {
     layout->addWidget(files, 1, 1, 2, 1);
     layout->addWidget(testsCaption, 0, 2);
     layout->addWidget(tests, 1, 2, 2, 1);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 2);
+    // The file names get the widest column: they are what is chosen here.
+    // The columns share the pane's width by these shares alone, whatever
+    // width each list would ask for.
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 3);
     layout->setColumnStretch(2, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{drive, tree, files, tests})
+        w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+    const int letter = files->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    tree->setMinimumWidth(letter * 14);
+    files->setMinimumWidth(letter * 24);
+    tests->setMinimumWidth(letter * 14);
 
     connect(drive, &QComboBox::activated, this,
             [this, pane](int index) { chooseDrive(pane, index); });
@@ -349,20 +358,45 @@ void FrmFileMgt::copyCommand() {
     const QString source = m_listed[Source];
     const QString test = selectedTest(Source);
     const QString newPath = fileutil::newBankPath(m_dir[Destination], name);
+    if (m_option != 1) {
+        // A name already in use is the user's to change, said before any copy.
+        const QFileInfo existing(newPath);
+        if (existing.exists() || existing.isSymLink()) {
+            m_ui.inform(
+                text(kNewFileExists)
+                    .arg(existing.fileName(), QDir::toNativeSeparators(existing.absolutePath())));
+            return;
+        }
+    }
+    QString done;
     {
         BusyCursor busy;
         JobProgress progress(this, QStringLiteral("Copying questions..."));
         try {
             switch (m_option) {
-            case 0:
-                fileutil::copyTestToNewFile(source, test, m_state.paths.templateShell(), newPath,
-                                            progress.callback());
+            case 0: {
+                const auto copied = fileutil::copyTestToNewFile(
+                    source, test, m_state.paths.templateShell(), newPath, progress.callback());
+                done = text(kTestCopied)
+                           .arg(test)
+                           .arg(copied.questions)
+                           .arg(QDir::toNativeSeparators(newPath));
                 break;
-            case 1:
-                fileutil::copyTest(source, test, m_listed[Destination], progress.callback());
+            }
+            case 1: {
+                const auto copied =
+                    fileutil::copyTest(source, test, m_listed[Destination], progress.callback());
+                done = text(kTestCopied)
+                           .arg(test)
+                           .arg(copied.questions)
+                           .arg(QDir::toNativeSeparators(m_listed[Destination]));
                 break;
+            }
             default:
                 fileutil::copyWholeFile(source, newPath);
+                done =
+                    text(kFileCopied)
+                        .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(newPath));
                 break;
             }
         } catch (const fileutil::Cancelled&) {
@@ -383,6 +417,8 @@ void FrmFileMgt::copyCommand() {
     // The destination pane goes back to the application directory, where a
     // new file is listed; its test list keeps what it showed.
     setDirectory(Destination, m_state.paths.dataDir);
+    if (!done.isEmpty())
+        m_ui.inform(done);
 }
 
 void FrmFileMgt::deleteCommand() {

@@ -40,6 +40,14 @@ public:
     static constexpr const char* kNoDestinationTest = "No Test in Destination File List Selected";
     static constexpr const char* kDeleteQuestion = "Do you really want to delete the test? ";
     static constexpr const char* kFilePattern = "*.tbd";
+    // %1 the new file's name, %2 its folder.
+    static constexpr const char* kNewFileExists =
+        "A file named \"%1\" already exists in \"%2\". Type another name for the new file.";
+    // %1 the test, %2 the number of questions, %3 the file written.
+    static constexpr const char* kTestCopied = "Test \"%1\" copied with %2 question(s) into "
+                                               "\"%3\".";
+    // %1 the source file, %2 the new file.
+    static constexpr const char* kFileCopied = "\"%1\" copied to the new file \"%2\".";
     static constexpr const char* kCopyCaptions[3] = {
         "Copy Selected Test to New File (specify file name) >>",
         "Copy Selected Test to Destination File (selected below)",

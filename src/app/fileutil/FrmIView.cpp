@@ -1,9 +1,11 @@
 #include "fileutil/FrmIView.h"
 
 #include "authoring/QuestionTable.h"
+#include "common/Accessibility.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
 #include "common/EscapeKey.h"
+#include "common/GridColumns.h"
 #include "common/ProgramIcon.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
@@ -22,6 +24,7 @@ constexpr int kGap = 8;
 
 FrmIView::FrmIView(const QString& path, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Window) {
+    reportAsDialog(this);
     setObjectName(QStringLiteral("frmIView"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setAccessibleName(windowTitle());
@@ -51,10 +54,7 @@ FrmIView::FrmIView(const QString& path, UserInteraction& ui, QWidget* parent)
         m_db.emplace(questionbank::open(path));
         m_table = new QuestionTable(*m_db, exams::fileQuestions(*m_db), this);
         GridQ->setModel(m_table);
-        const int dpi = logicalDpiX();
-        for (int c = 0; c < m_table->columnCount(); ++c)
-            if (const auto twips = QuestionTable::columnWidthTwips(c))
-                GridQ->setColumnWidth(c, qRound(*twips * dpi / 1440.0));
+        setColumnWidthsInTwips(GridQ, &QuestionTable::columnWidthTwips);
         connect(m_table, &QuestionTable::readFailed, this,
                 [&ui](const QString& message) { ui.error(message); });
     } catch (const DbError& e) {
@@ -86,14 +86,15 @@ void FrmIView::resizeEvent(QResizeEvent* event) {
 
 void FrmIView::placeControls() {
     const int gw = qRound(width() * kGridWidthShare);
-    const int gh = qRound(height() * kGridHeightShare);
+    const QSize quit = cmdQuit->sizeHint();
+    const QSize size = cmdSize->sizeHint();
+    // The grid takes the height the buttons leave, with no empty band below.
+    const int gh = std::max(height() - 3 * kGap - std::max(quit.height(), size.height()), 0);
     const int gx = (width() - gw) / 2;
     GridQ->setGeometry(gx, kGap, gw, gh);
     GridQ->viewport()->update();
 
     const int by = kGap + gh + kGap;
-    const QSize quit = cmdQuit->sizeHint();
-    const QSize size = cmdSize->sizeHint();
     cmdQuit->setGeometry(gx + gw - quit.width(), by, quit.width(), quit.height());
     cmdSize->setGeometry(gx + gw - quit.width() - kGap - size.width(), by, size.width(),
                          size.height());

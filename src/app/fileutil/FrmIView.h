@@ -24,9 +24,9 @@ public:
     ~FrmIView() override;
 
     static constexpr const char* kCaption = "View Imported Database";
-    // Share of the window's width and height that the grid takes.
+    // Share of the window's width that the grid takes; it takes the height
+    // the buttons under it leave.
     static constexpr double kGridWidthShare = 0.95;
-    static constexpr double kGridHeightShare = 0.70;
 
     QTableView* GridQ = nullptr;
     QPushButton* cmdSize = nullptr; // "S&ize"

@@ -1,5 +1,6 @@
 #include "fileutil/FrmImport.h"
 
+#include "common/Accessibility.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
@@ -25,6 +26,7 @@ using namespace controls;
 
 FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_ui(ui) {
+    reportAsDialog(this);
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(text(kCaption));
     setAccessibleName(windowTitle());

@@ -210,11 +210,11 @@ void FrmEG::showRow() {
             if (l->buddy() == box)
                 l->hide();
     }
+    if (!m_grading || m_position < 0)
+        return; // no row to show: the window opens only on a taking with responses
     Data1->setCaption(QStringLiteral("Record: ") + QString::number(m_position + 1));
     QVariant isRight;
     try {
-        if (!m_grading || m_position < 0)
-            throw DbError(QStringLiteral("No current record."));
         const results::GradedResponse r = m_grading->row(m_position);
         setBoxText(txtFields[0], r.id.toString());
         setBoxText(txtFields[1], r.testName.toString());

@@ -1,5 +1,6 @@
 #include "results/FrmItemAnalysis.h"
 
+#include "common/Accessibility.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
 #include "common/EscapeKey.h"
@@ -92,7 +93,7 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
     centreOnFirstShow(this);
 
     lblTakings = plainLabel(tr("&Takings counted"), QStringLiteral("lblTakings"), this);
-    cmbTakings = new QComboBox(this);
+    cmbTakings = new NamedComboBox(this);
     cmbTakings->setObjectName(QStringLiteral("cmbTakings"));
     for (results::TakingFilter f : {results::TakingFilter::All, results::TakingFilter::First,
                                     results::TakingFilter::Last, results::TakingFilter::Exams})
@@ -118,6 +119,8 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
     tblAnswers =
         table(QStringLiteral("tblAnswers"), lblAnswers,
               {tr("Answer"), tr("Key"), tr("Chosen"), tr("Upper group"), tr("Lower group")}, this);
+    // Five short columns share the table's width.
+    tblAnswers->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     lblQuestion = plainLabel(tr("Question te&xt and flags"), QStringLiteral("lblQuestion"), this);
     lblQuestion->setTextFormat(Qt::AutoText);
@@ -144,22 +147,23 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
     top->addWidget(lblTakings);
     top->addWidget(cmbTakings, 1);
 
+    // Both tables in the wider pane, so that their columns show whole.
     auto* left = new QVBoxLayout;
     left->addLayout(top);
     left->addWidget(txtFigures);
     left->addWidget(lblQuestions);
-    left->addWidget(tblQuestions, 1);
+    left->addWidget(tblQuestions, 2);
+    left->addWidget(lblAnswers);
+    left->addWidget(tblAnswers, 1);
 
     auto* right = new QVBoxLayout;
     right->addWidget(chtScores, 1);
-    right->addWidget(lblAnswers);
-    right->addWidget(tblAnswers);
     right->addWidget(lblQuestion);
-    right->addWidget(txtQuestion);
+    right->addWidget(txtQuestion, 1);
 
     auto* panes = new QHBoxLayout;
-    panes->addLayout(left, 3);
-    panes->addLayout(right, 2);
+    panes->addLayout(left, 2);
+    panes->addLayout(right, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdPrint);
@@ -171,7 +175,7 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes, 1);
     layout->addLayout(buttons);
-    resize(1100, 700);
+    resize(1320, 760);
 
     connect(cmbTakings, &QComboBox::currentIndexChanged, this, &FrmItemAnalysis::analyse);
     connect(tblQuestions, &QTableWidget::currentCellChanged, this,
@@ -279,7 +283,15 @@ void FrmItemAnalysis::fillQuestions() {
         ++row;
     }
     tblQuestions->setSortingEnabled(true);
-    tblQuestions->resizeColumnsToContents();
+    // The flags take the room the figures leave (the last column stretches):
+    // a long flag text ends in an ellipsis, whole in its tip and in the
+    // question's text box, and the table needs no scrolling sideways.
+    for (int c = 0; c < tblQuestions->columnCount(); ++c)
+        if (c != ColFlags)
+            tblQuestions->resizeColumnToContents(c);
+    // The least it stretches down to: its caption.
+    QHeaderView* header = tblQuestions->horizontalHeader();
+    header->resizeSection(ColFlags, header->sectionSizeHint(ColFlags));
 }
 
 void FrmItemAnalysis::fillChart() {

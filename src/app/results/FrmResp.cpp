@@ -41,7 +41,7 @@ void FrmResp::deleteCurrent() {
     try {
         // The grid lets go of its rows, so that the delete does not wait on
         // its own reading.
-        model()->clear();
+        releaseRows();
         deleted = results::deleteResponsesWithoutHistory(database(), taking);
     } catch (const DbError& e) {
         requery();

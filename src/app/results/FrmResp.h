@@ -2,6 +2,8 @@
 
 #include "results/ResultsGridWindow.h"
 
+#include <QPointer>
+
 namespace tobrin {
 
 // The recorded responses of the selection, one row per question shown.
@@ -25,9 +27,16 @@ public:
     // row is gone (a taking that has one is deleted from the history window).
     void deleteCurrent();
 
+    // The window whose boxes choose the rows (null once it is gone).
+    QWidget* owner() const { return m_owner; }
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
 protected:
     std::optional<results::ReportDocument> buildReport() override;
     QString reportTitle() const override;
+
+private:
+    QPointer<QWidget> m_owner;
 };
 
 } // namespace tobrin

@@ -1,6 +1,7 @@
 #include "results/FrmStudinfo.h"
 
 #include "authoring/EditorWidgets.h"
+#include "common/Accessibility.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
@@ -42,7 +43,7 @@ FrmStudinfo::FrmStudinfo(ProgramState& state, UserInteraction& ui, QWidget* pare
     centreOnFirstShow(this);
 
     lblStudent = plainLabel(text(kChooseLabel), QStringLiteral("lblStudent"), this);
-    cmbStudent = new QComboBox(this);
+    cmbStudent = new NamedComboBox(this);
     cmbStudent->setObjectName(QStringLiteral("cmbStudent"));
     cmbStudent->setAccessibleName(tr("Select Student I.D."));
     lblStudent->setBuddy(cmbStudent);
@@ -50,7 +51,7 @@ FrmStudinfo::FrmStudinfo(ProgramState& state, UserInteraction& ui, QWidget* pare
     cmdQuit = button(tr("&Quit"), QStringLiteral("cmdQuit"), this);
 
     lblTest = plainLabel(tr("Select Test to View:"), QStringLiteral("lblTest"), this);
-    cmbTest = new QComboBox(this);
+    cmbTest = new NamedComboBox(this);
     cmbTest->setObjectName(QStringLiteral("cmbTest"));
     cmbTest->setAccessibleName(lblTest->text());
     lblTest->setBuddy(cmbTest);

@@ -56,18 +56,18 @@ std::optional<results::Taking> FrmStuhist::currentTaking() const {
 }
 
 void FrmStuhist::deleteCurrent() {
+    const std::optional<results::Taking> taking = currentTaking();
+    if (!taking) {
+        m_ui.inform(QString::fromLatin1(kSelectToDelete));
+        return;
+    }
     if (m_ui.message(QString::fromLatin1(kDeleteQuestion), UserInteraction::Buttons::OkCancel,
                      UserInteraction::Icon::Question) != UserInteraction::Answer::Ok)
         return;
-    const std::optional<results::Taking> taking = currentTaking();
-    if (!taking) {
-        m_ui.error(QStringLiteral("No current record."));
-        return;
-    }
     try {
         // The grid lets go of its rows, so that the delete does not wait on
         // its own reading.
-        model()->clear();
+        releaseRows();
         results::deleteTaking(database(), *taking);
     } catch (const DbError& e) {
         requery();
@@ -81,7 +81,7 @@ void FrmStuhist::deleteCurrent() {
 QWidget* FrmStuhist::gradeCurrent() {
     const std::optional<results::Taking> taking = currentTaking();
     if (!taking) {
-        m_ui.error(QStringLiteral("No current record."));
+        m_ui.inform(QString::fromLatin1(kSelectToGrade));
         return nullptr;
     }
     const QString bankPath = model()->stored(GridQ->currentIndex().row(), 9).toString();

@@ -16,6 +16,12 @@ public:
     static constexpr const char* kDeleteQuestion =
         "Delete selected test and associated responses? ";
     static constexpr const char* kDeleted = "Records Deleted";
+    static constexpr const char* kSelectToDelete =
+        "No test is selected. Click the row of the test to delete on the left gray border, "
+        "then click Delete.";
+    static constexpr const char* kSelectToGrade =
+        "No test is selected. Place the cursor in the row of the test to grade, then click "
+        "Grade.";
 
     QPushButton* cmdStats = nullptr;
     QPushButton* cmdDel = nullptr;

@@ -1,5 +1,6 @@
 #include "results/FrmTestStats.h"
 
+#include "common/Accessibility.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
@@ -36,7 +37,8 @@ namespace {
 using controls::text;
 
 QComboBox* editableBox(const QString& name, QLabel* label, QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    // Keeps its caption as its name after a choice.
+    auto* box = new NamedComboBox(parent);
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);

@@ -47,8 +47,8 @@ QString askExportName(UserInteraction& ui, const QString& dataDir, const QString
 
 QString askCsvPath(UserInteraction& ui, const QString& dir) {
     const QString title = QCoreApplication::translate("Exports", "Export as CSV");
-    const QString path =
-        ui.saveFile(title, dir, {QCoreApplication::translate("Exports", "CSV files (*.csv)")});
+    const QString path = results::csvExportPath(
+        ui.saveFile(title, dir, {QCoreApplication::translate("Exports", "CSV files (*.csv)")}));
     if (path.isEmpty())
         return {};
     if (QFileInfo::exists(path) &&

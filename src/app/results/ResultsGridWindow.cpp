@@ -72,11 +72,6 @@ ResultsGridWindow::ResultsGridWindow(results::ViewKind kind, ProgramState& state
     connect(cmdPdf, &QPushButton::clicked, this, [this] { print(ReportDestination::Pdf); });
     connect(cmdQuit, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape(this, cmdQuit);
-
-    const double dpi = logicalDpiX();
-    const auto columns = results::gridColumns(kind);
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-        GridQ->horizontalHeader()->resizeSection(c, qRound(columns[c].widthTwips * dpi / 1440.0));
     resize(900, 560);
 }
 
@@ -125,13 +120,13 @@ bool ResultsGridWindow::load(std::optional<int> sortColumn) {
     const results::ViewSelection selection = m_source ? m_source() : results::ViewSelection{};
     const results::ViewQuery query = results::viewQuery(m_kind, selection, sortColumn);
     try {
-        m_model->load(*m_db, query);
+        loadModel(query);
     } catch (const DbError& e) {
         busy.restore();
         m_ui.error(e.message());
         // The grid keeps its rows.
         try {
-            m_model->load(*m_db, m_query);
+            loadModel(m_query);
         } catch (const DbError&) {
         }
         return false;
@@ -148,7 +143,7 @@ void ResultsGridWindow::requery() {
         return;
     const QModelIndex current = GridQ->currentIndex();
     try {
-        m_model->load(*m_db, m_query);
+        loadModel(m_query);
     } catch (const DbError& e) {
         m_ui.error(e.message());
         return;
@@ -160,6 +155,49 @@ void ResultsGridWindow::requery() {
         m_model->fetchMore();
     row = std::min(row, m_model->rowCount() - 1);
     GridQ->setCurrentIndex(m_model->index(row, std::max(current.column(), 0)));
+}
+
+void ResultsGridWindow::loadModel(const results::ViewQuery& query) {
+    keepColumnWidths();
+    // A reset of the model gives every column the header's default width;
+    // the widths go back whether the statement ran or not.
+    try {
+        m_model->load(*m_db, query);
+    } catch (const DbError&) {
+        setColumnWidths();
+        throw;
+    }
+    setColumnWidths();
+}
+
+void ResultsGridWindow::releaseRows() {
+    keepColumnWidths();
+    m_model->clear();
+}
+
+void ResultsGridWindow::keepColumnWidths() {
+    const QHeaderView* header = GridQ->horizontalHeader();
+    const int columns = static_cast<int>(results::gridColumns(m_kind).size());
+    if (header->count() != columns)
+        return;
+    m_columnWidths.clear();
+    for (int c = 0; c < columns; ++c)
+        m_columnWidths << header->sectionSize(c);
+}
+
+void ResultsGridWindow::setColumnWidths() {
+    QHeaderView* header = GridQ->horizontalHeader();
+    const auto columns = results::gridColumns(m_kind);
+    if (header->count() != static_cast<int>(columns.size()))
+        return;
+    if (m_columnWidths.isEmpty()) {
+        // Widths are given in 1/1440 inch.
+        const double dpi = logicalDpiX();
+        for (const results::GridColumn& c : columns)
+            m_columnWidths << qRound(c.widthTwips * dpi / 1440.0);
+    }
+    for (int c = 0; c < m_columnWidths.size(); ++c)
+        header->resizeSection(c, m_columnWidths.at(c));
 }
 
 QList<QVariantList> ResultsGridWindow::viewRows() const {

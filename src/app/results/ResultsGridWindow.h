@@ -73,6 +73,9 @@ protected:
     void requery();
     // Every row of the view, in the view's order.
     QList<QVariantList> viewRows() const;
+    // The grid lets go of its rows (so that a delete does not wait on its own
+    // reading); the column widths stay for the next load.
+    void releaseRows();
 
     // The text shown in lblIns while the pointer is over `button`.
     void setHoverText(QPushButton* button, const char* text);
@@ -94,6 +97,13 @@ protected:
 
 private:
     void placeControls();
+    // Runs the statement; the column widths survive the reset of the model.
+    void loadModel(const results::ViewQuery& query);
+    // Notes the widths the columns have now, when the grid has its columns.
+    void keepColumnWidths();
+    // Gives the columns the widths noted last, or their own widths the first
+    // time the model has columns.
+    void setColumnWidths();
 
     results::ViewKind m_kind;
     std::optional<Database> m_db;
@@ -102,6 +112,7 @@ private:
     results::ViewQuery m_query;
     QHash<QObject*, QString> m_hoverTexts;
     QList<QPushButton*> m_buttons;
+    QList<int> m_columnWidths; // in pixels, once the grid has had its columns
 };
 
 } // namespace tobrin

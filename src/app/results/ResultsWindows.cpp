@@ -3,6 +3,8 @@
 #include "results/FrmResp.h"
 #include "results/FrmStuhist.h"
 
+#include <QApplication>
+
 namespace tobrin {
 
 void openHistoryWindow(ProgramState& state, UserInteraction& ui, SelectionSource selection,
@@ -17,9 +19,12 @@ void openHistoryWindow(ProgramState& state, UserInteraction& ui, SelectionSource
 }
 
 void openResponsesWindow(ProgramState& state, UserInteraction& ui, SelectionSource selection,
-                         QWidget* parent) {
-    if (parent) {
-        if (auto* open = parent->findChild<FrmResp*>(QString(), Qt::FindDirectChildrenOnly)) {
+                         QWidget* owner) {
+    if (owner) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* open = qobject_cast<FrmResp*>(w);
+            if (!open || open->owner() != owner)
+                continue;
             // Brought to the front unchanged: its rows change with its next "&Sort".
             if (open->isMinimized())
                 open->showNormal();
@@ -28,7 +33,11 @@ void openResponsesWindow(ProgramState& state, UserInteraction& ui, SelectionSour
             return;
         }
     }
-    auto* responses = new FrmResp(state, ui, std::move(selection), parent);
+    // The window belongs beside its owner, not to it: it stays open when the
+    // owner closes, and then reads the owner's boxes as empty.
+    auto* responses =
+        new FrmResp(state, ui, std::move(selection), owner ? owner->parentWidget() : nullptr);
+    responses->setOwner(owner);
     responses->setAttribute(Qt::WA_DeleteOnClose);
     if (!responses->openView()) {
         delete responses;

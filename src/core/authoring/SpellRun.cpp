@@ -60,6 +60,7 @@ QString SpellRun::checkText(const QString& original) {
         }
         if (found.length == 0)
             return text;
+        ++m_found;
 
         const auto change = [&](const QString& replacement) {
             text.replace(found.start, found.length, replacement);

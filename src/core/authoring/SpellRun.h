@@ -18,6 +18,9 @@ class UserInteraction;
 
 namespace spelling {
 
+inline constexpr const char* kNothingFound =
+    "The spelling check is complete: no misspelled words were found.";
+
 // The texts of a question that the spell check reads, in order: the question
 // text always; for a multiple-choice question ("mc") also each answer A to E
 // whose text sorts after a blank.
@@ -70,12 +73,16 @@ public:
     // the failure shown; the check goes on with the next text.
     void checkQuestion(QuestionSet& set);
 
+    // The misspelt words met so far (each shown, or changed by "Change All").
+    int found() const { return m_found; }
+
 private:
     SpellChecker& m_checker;
     SpellingDialog& m_dialog;
     UserInteraction& m_ui;
     QSet<QString> m_ignored;
     QHash<QString, QString> m_changes;
+    int m_found = 0;
 };
 
 } // namespace tobrin

@@ -117,6 +117,8 @@ void PrintRun::printSet(int set, PrintDocuments& documents) {
     m_set = set;
     const QList<PrintQuestion> questions = questionsNow();
     PageSurface& printer = documents.begin(set);
+    // With more than one set each header names its set.
+    m_layout.setSetNumber(m_request.sets > 1 ? set : 0);
     printer.setFont(m_request.font);
     printer.setBold(false);
     printer.setUnderline(false);

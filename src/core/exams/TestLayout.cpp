@@ -137,7 +137,7 @@ void TestLayout::header(bool newPage) {
     // The header may interrupt a bold answer block, which goes on in bold below it.
     const bool boldBefore = p.font().bold;
     p.endLine();
-    const QString& title = m_heading.title;
+    const QString title = headerTitle();
     p.setCurrentY((kHeaderBand - p.textHeight(title)) / 2);
     p.setCurrentX((p.scaleWidth() - p.textWidth(title)) / 2);
     p.setBold(true);
@@ -147,6 +147,13 @@ void TestLayout::header(bool newPage) {
     p.print(page, PageSurface::Line::End);
     p.endLine();
     p.setBold(boldBefore);
+}
+
+QString TestLayout::headerTitle() const {
+    if (m_setNumber <= 0)
+        return m_heading.title;
+    const QString set = QStringLiteral("Set ") + QString::number(m_setNumber);
+    return m_heading.title.isEmpty() ? set : m_heading.title + QStringLiteral(" - ") + set;
 }
 
 void TestLayout::headerReported(bool newPage) {
@@ -281,7 +288,13 @@ void TestLayout::printQuestion(const PrintQuestion& q) {
     preparePicture(q);
 
     const double m = measureReported(block);
-    if (p.currentY() > h - m_p - m - kBottomMargin)
+    // The answer block stays on the page of its question, unless the two
+    // together would not fit on any page; then the answer block follows on
+    // as far as it must.
+    const double mk = answers.isEmpty() ? 0 : measureReported(answers);
+    const double pageRoom = h - kHeaderBand - kBottomMargin;
+    const double kept = m_p + m + mk <= pageRoom ? m + mk : m;
+    if (p.currentY() > h - m_p - kept - kBottomMargin)
         headerReported(true);
     else
         p.setCurrentX(kLeftMargin);
@@ -301,7 +314,6 @@ void TestLayout::printQuestion(const PrintQuestion& q) {
     }
 
     if (!answers.isEmpty()) {
-        const double mk = measureReported(answers);
         if (p.currentY() > h - mk - kBottomMargin)
             headerReported(true);
         else

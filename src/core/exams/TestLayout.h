@@ -68,8 +68,8 @@ QString answerBlock(const PrintQuestion& q, BlockStyle style);
 
 // Lays out one set of a test on a page printer: the page header on every page,
 // the top block, the special instructions, and each question with its picture,
-// its answer space or its bold answer block, keeping a question and its
-// picture together on a page.
+// its answer space or its bold answer block, keeping a question, its picture
+// and its answer block together on a page when they fit on one.
 //
 // Failures are reported through `report` and the set goes on, except where a
 // failure stops the set: the header, composing a question and measuring a
@@ -108,6 +108,12 @@ public:
     void setProgress(std::function<void()> check) { m_progress = std::move(check); }
     // The pictures loaded so far (kept for the next sets of the run).
     PictureHolder& pictures() { return m_pictures; }
+    // The set the next sets printed are, named in every page's header after
+    // the title ("Unit 1 - Set 2") so that a set and its answer key can be
+    // matched on paper; 0 names none.
+    void setSetNumber(int set) { m_setNumber = set; }
+    // The header's title: the test title, and the set when one is named.
+    QString headerTitle() const;
     // The number of the question being laid out (1 for the first of a set).
     int questionNumber() const { return m_number; }
 
@@ -133,6 +139,7 @@ private:
     bool pastBottom(double limit) const;
 
     TestHeading m_heading;
+    int m_setNumber = 0;
     PrintOptions m_options;
     Report m_report;
     std::function<void()> m_progress;

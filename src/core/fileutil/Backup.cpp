@@ -101,7 +101,7 @@ bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& ta
     const QFileInfo target(targetPath);
     if (!target.exists() && !target.isSymLink()) {
         backupToNew(sourcePath, targetPath);
-        ui.inform(QString::fromLatin1(kBackupComplete));
+        ui.inform(backupCompleteMessage(targetPath));
         return true;
     }
     // Refused before the question when the old backup is open somewhere.
@@ -114,7 +114,19 @@ bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& ta
         return false;
     }
     backupOver(sourcePath, targetPath, rename);
+    ui.inform(backupCompleteMessage(targetPath));
     return true;
+}
+
+QString backupTargetPath(const QString& sourcePath, const QString& typed) {
+    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+        return typed;
+    return QDir::cleanPath(QFileInfo(sourcePath).absoluteDir().filePath(typed));
+}
+
+QString backupCompleteMessage(const QString& targetPath) {
+    return QString::fromLatin1(kBackupComplete) + QLatin1Char('\n') +
+           QDir::toNativeSeparators(QFileInfo(targetPath).absoluteFilePath());
 }
 
 CompactResult compactInPlace(const QString& path, const RenameStep& rename) {

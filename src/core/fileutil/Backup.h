@@ -34,12 +34,20 @@ void backupToNew(const QString& sourcePath, const QString& targetPath);
 void backupOver(const QString& sourcePath, const QString& targetPath,
                 const RenameStep& rename = renameReplacing);
 
-// The backup's questions and messages: a new target gives "Backup complete";
-// an existing one asks "File already exists, overwrite it?" (titled with the
-// file's name): Yes replaces it silently, No gives "Backup cancelled". An
-// empty target does nothing. An existing target that is open anywhere is
-// refused before the question. Failures are thrown (DbError) for the caller to
-// show. Returns true when a copy was written.
+// Where a typed backup name goes: a relative name (such as "mybackup.tbd")
+// lies beside the file backed up, not in the folder the program was started
+// from; an absolute path stays as it is.
+QString backupTargetPath(const QString& sourcePath, const QString& typed);
+
+// "Backup complete" and, on the next line, the full path of the backup.
+QString backupCompleteMessage(const QString& targetPath);
+
+// The backup's questions and messages: a new target gives the complete
+// message; an existing one asks "File already exists, overwrite it?" (titled
+// with the file's name): Yes replaces it and gives the complete message, No
+// gives "Backup cancelled". An empty target does nothing. An existing target
+// that is open anywhere is refused before the question. Failures are thrown
+// (DbError) for the caller to show. Returns true when a copy was written.
 bool runBackup(UserInteraction& ui, const QString& sourcePath, const QString& targetPath,
                const RenameStep& rename = renameReplacing);
 

@@ -6,6 +6,7 @@
 #include "formats/CsvWriter.h"
 #include "formats/TabDelimited.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -137,6 +138,13 @@ QString exportNameProblem(const QString& name) {
 
 QString createdMessage(const QString& path) {
     return path + QStringLiteral(" created");
+}
+
+QString csvExportPath(const QString& chosen) {
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    // "marks." has no extension either: its point is kept and "csv" follows it.
+    return chosen + (chosen.endsWith(u'.') ? QStringLiteral("csv") : QStringLiteral(".csv"));
 }
 
 void writeStudentExport(Database& results, const QString& studentId, const QString& path,

@@ -20,6 +20,10 @@ QString exportNameProblem(const QString& name);
 // The message shown after an export: the file's full path and " created".
 QString createdMessage(const QString& path);
 
+// The path of a CSV export for the name chosen: ".csv" is added to a file name
+// without an extension; any other name is used as it stands.
+QString csvExportPath(const QString& chosen);
+
 // Everything recorded for one student: the student row (its first fourteen
 // fields), "" and "Student Test History", the history (first nine fields, by
 // test name and sequence), "" and "Student Test Responses", the responses

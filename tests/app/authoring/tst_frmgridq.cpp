@@ -6,6 +6,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -87,13 +88,27 @@ void TestFrmGridQ::listsTheEditorsSetInItsOrder() {
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(),
                  QString::fromLatin1(questionbank::kQuestionFields[size_t(c)]));
 
-    // Widths in 1/1440 inch at the screen's logical resolution.
+    // Widths in 1/1440 inch at the screen's logical resolution; a column
+    // too narrow for its caption ("Correct" at a quarter inch) is widened
+    // until the caption shows whole.
     const double dpi = f.w->logicalDpiX();
     const QList<QPair<int, int>> widths{{1, 3000},  {2, 1440},  {6, 1440},  {7, 360},  {9, 1440},
                                         {10, 1440}, {11, 2200}, {13, 1600}, {14, 400}, {15, 360},
                                         {16, 360},  {18, 1000}, {19, 1000}, {20, 720}, {21, 720}};
-    for (const auto& [column, twips] : widths)
-        QCOMPARE(f.w->GridQ->columnWidth(column), qRound(twips * dpi / 1440.0));
+    const QFontMetrics captions = f.w->GridQ->horizontalHeader()->fontMetrics();
+    for (const auto& [column, twips] : widths) {
+        const int width = f.w->GridQ->columnWidth(column);
+        const int given = qRound(twips * dpi / 1440.0);
+        const QString caption = m->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(width >= captions.horizontalAdvance(caption), qPrintable(caption));
+        if (twips >= 1000) // wide enough for its caption: exactly as given
+            QCOMPARE(width, given);
+        else
+            QVERIFY2(width >= given, qPrintable(caption));
+    }
+    // Assistive tools know the grid by a name of its own.
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.w->GridQ)->text(QAccessible::Name),
+             QStringLiteral("Questions"));
     QVERIFY(f.ui.calls.isEmpty());
 }
 

@@ -119,6 +119,8 @@ private slots:
     void checksTheTextsOfTheQuestionsType();
     void changeAllCorrectsEveryQuestionAndEndsOnTheFirst();
     void checkingTheLastQuestionSavesItAndStays();
+    void nothingFoundSaysSo_data();
+    void nothingFoundSaysSo();
     void cancelOrNoDictionaryChecksNothing_data();
     void cancelOrNoDictionaryChecksNothing();
     void misspeltWordsAreUnderlinedAndTheMenuCorrectsThem();
@@ -220,6 +222,37 @@ void TestSpellCheck::checkingTheLastQuestionSavesItAndStays() {
     QCOMPARE(ed->Data1->caption(), QStringLiteral("Rec# 3 of 3"));
     QCOMPARE(ed->txtQuestion->toPlainText(), QStringLiteral("Which river?"));
     QVERIFY(!ed->questionSet().isDirty());
+}
+
+// A check that meets no misspelt word says so at its end; one that met any
+// (even if all were ignored) ends without a word.
+void TestSpellCheck::nothingFoundSaysSo_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("messages"); // after the question
+    const QStringList nothing{"The spelling check is complete: no misspelled words were found."};
+    QTest::newRow("all questions, none misspelt")
+        << int(Answer::Yes) << QStringList{"The capital of France", "Paris is a city"} << nothing;
+    QTest::newRow("this question, none misspelt")
+        << int(Answer::No) << QStringList{"Paris is a city", "teh two"} << nothing;
+    QTest::newRow("a misspelt word ignored")
+        << int(Answer::Yes) << QStringList{"Paris is a city", "teh two"} << QStringList{};
+}
+
+void TestSpellCheck::nothingFoundSaysSo() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, messages);
+    Fixture f;
+    const QString path = f.makeBank(questions);
+    FrmEdit* ed = f.open(path);
+    QVERIFY(ed);
+    f.ui.clear();
+    f.ui.answer(static_cast<Answer>(answer));
+    f.dialog.ignoreTheRest();
+    ed->cmdSpell->click();
+    QCOMPARE(f.ui.messages().mid(1), messages);
+    QCOMPARE(f.storedQuestions(path), questions);
 }
 
 void TestSpellCheck::cancelOrNoDictionaryChecksNothing_data() {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -20,8 +21,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -91,6 +94,30 @@ struct Fixture : test::AppFixture {
     }
 };
 
+// The letter Alt takes to each control of the print window, and to the
+// titles of the menus it shows in the main window's menu bar.
+QMultiMap<QChar, QString> mnemonics(Prtform* p) {
+    QMultiMap<QChar, QString> out;
+    const auto add = [&](const QString& caption, const QString& owner) {
+        const auto at = caption.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        if (at >= 0)
+            out.insert(caption.at(at + 1).toUpper(), owner);
+    };
+    for (QWidget* w : p->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(p))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            add(b->text(), w->objectName());
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+            add(l->text(), l->buddy()->objectName());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            add(g->title(), w->objectName());
+    }
+    for (QMenu* m : p->menus())
+        add(m->title(), m->objectName());
+    return out;
+}
+
 } // namespace
 
 class TestPrtform : public QObject {
@@ -110,6 +137,8 @@ private slots:
     void textFileNameIsChecked();
     void pdfPrinterGetsThePdf();
     void testManagementOpensBesideIt();
+    void mnemonicsAreTheirOwn_data();
+    void mnemonicsAreTheirOwn();
     void pdfAndPreviewPerSet();
 };
 
@@ -503,10 +532,17 @@ void TestPrtform::pdfAndPreviewPerSet() {
     p->optSets[1]->click();
     const QString chosen = f.dirs.file(QStringLiteral("unit.pdf"));
     f.ui.chooseSave(chosen).chooseFont({QStringLiteral("Liberation Serif"), 12});
+    // By the time "File Created" shows, the progress box has gone.
+    QList<int> progressBoxes;
+    f.ui.onMessage = [&](const test::ScriptedInteraction::Call&) {
+        progressBoxes << static_cast<int>(p->findChildren<QProgressDialog*>().size());
+    };
     p->cmdPdf->click();
+    f.ui.onMessage = {};
     const QStringList files = {f.dirs.file(QStringLiteral("unit-set1.pdf")),
                                f.dirs.file(QStringLiteral("unit-set2.pdf"))};
     QCOMPARE(f.ui.messages(), QStringList{text(testtext::kFileCreated) + files.join('\n')});
+    QCOMPARE(progressBoxes, QList<int>{0});
     for (const QString& file : files)
         QVERIFY(QFile::exists(file));
     QVERIFY(!QFile::exists(chosen));
@@ -538,6 +574,35 @@ void TestPrtform::testManagementOpensBesideIt() {
     QVERIFY(f.ui.messages().isEmpty());
     QVERIFY(p->isEnabled() && p->cmdPrint->isEnabled());
     mgt->close();
+}
+
+// No two controls of the print window share a letter: Alt+T prints, Alt+M
+// opens test management, Alt+I chooses a number of questions.
+void TestPrtform::mnemonicsAreTheirOwn_data() {
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("Alt+T") << QChar('T') << "cmdPrint";
+    QTest::newRow("Alt+M") << QChar('M') << "cmdManTest";
+    QTest::newRow("Alt+I") << QChar('I') << "optNbrQ(1)";
+    QTest::newRow("Alt+E") << QChar('E') << "chkPrintOpt(6)";
+    QTest::newRow("Alt+U") << QChar('U') << "chkPrintOpt(4)";
+    QTest::newRow("Alt+O") << QChar('O') << "mnuOptions";
+    QTest::newRow("Alt+Q") << QChar('Q') << "optNbrQ(0)";
+}
+
+void TestPrtform::mnemonicsAreTheirOwn() {
+    QFETCH(QChar, key);
+    QFETCH(QString, owner);
+    Fixture f;
+    Prtform* p = f.openPrintTest();
+    QVERIFY(p);
+    const QMultiMap<QChar, QString> all = mnemonics(p);
+    QCOMPARE(all.values(key), QStringList{owner});
+    for (const QChar k : all.uniqueKeys())
+        QVERIFY2(
+            all.count(k) == 1,
+            qPrintable(
+                QStringLiteral("Alt+%1: %2").arg(k).arg(all.values(k).join(QStringLiteral(", ")))));
 }
 
 QTEST_MAIN(TestPrtform)

@@ -2,15 +2,20 @@
 // dialog, and a file that is open.
 #include "authoring/FrmEdit.h"
 #include "authoring/Mditb.h"
+#include "common/QtInteraction.h"
 #include "data/QuestionBank.h"
 #include "fileutil/Backup.h"
 #include "fileutil/FrmBack.h"
 #include "support/AppFixture.h"
 #include "support/TestBank.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tobrin;
@@ -47,45 +52,64 @@ private slots:
     void compactsTheResultsDatabase();
     void refusesTheBankOpenInTheEditor();
     void compactFailureShowsTheTextAlone();
+    void promptShowsItsAmpersand();
 };
 
 void TestFrmBack::backup_data() {
     QTest::addColumn<bool>("targetExists");
-    QTest::addColumn<QString>("typed");     // empty: the input box is cancelled
+    QTest::addColumn<QString>("typed");     // "@" is the bank's folder; empty: the box is cancelled
+    QTest::addColumn<QString>("target");    // the backup's name in the bank's folder
     QTest::addColumn<int>("answer");        // to the overwrite question; -1 none asked
     QTest::addColumn<QStringList>("shown"); // messages after the question
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("new path") << false << "copy.tbd" << -1
-                              << QStringList{text(fileutil::kBackupComplete)} << true;
-    QTest::newRow("existing, Yes replaces silently")
-        << true << "copy.tbd" << int(Answer::Yes) << QStringList{} << true;
+    const QString done = QStringLiteral("Backup complete\n@/");
+    QTest::newRow("new path") << false << "@/copy.tbd"
+                              << "copy.tbd" << -1 << QStringList{done + "copy.tbd"} << true;
+    QTest::newRow("existing, Yes replaces it and says where")
+        << true << "@/copy.tbd"
+        << "copy.tbd" << int(Answer::Yes) << QStringList{done + "copy.tbd"} << true;
     QTest::newRow("existing, No keeps the old file")
-        << true << "copy.tbd" << int(Answer::No) << QStringList{text(fileutil::kBackupCancelled)}
-        << false;
-    QTest::newRow("cancelled input box") << false << "" << -1 << QStringList{} << false;
+        << true << "@/copy.tbd"
+        << "copy.tbd" << int(Answer::No) << QStringList{text(fileutil::kBackupCancelled)} << false;
+    QTest::newRow("cancelled input box") << false << ""
+                                         << "copy.tbd" << -1 << QStringList{} << false;
+    // Relative names land beside the file backed up, never in the folder the
+    // program was started from; the prompt's own example among them.
+    QTest::newRow("bare name") << false << "mybackup.tbd"
+                               << "mybackup.tbd" << -1 << QStringList{done + "mybackup.tbd"}
+                               << true;
+    QTest::newRow("the prompt's example")
+        << false << "a:mybackup.tbd"
+        << "a:mybackup.tbd" << -1 << QStringList{done + "a:mybackup.tbd"} << true;
+    QTest::newRow("relative folder") << false << "old/../copy.tbd"
+                                     << "copy.tbd" << -1 << QStringList{done + "copy.tbd"} << true;
 }
 
 void TestFrmBack::backup() {
     QFETCH(bool, targetExists);
     QFETCH(QString, typed);
+    QFETCH(QString, target);
     QFETCH(int, answer);
     QFETCH(QStringList, shown);
     QFETCH(bool, written);
 
     Fixture f;
-    const QString target = f.dirs.file(QStringLiteral("copy.tbd"));
+    const QString folder = f.dirs.root.path();
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("old")));
+    const QString path = f.dirs.file(target);
     if (targetExists) {
-        questionbank::createFromShell(f.state.paths.templateShell(), target);
-        test::fillBank(target, 1, {});
+        questionbank::createFromShell(f.state.paths.templateShell(), path);
+        test::fillBank(path, 1, {});
     }
-    const QByteArray before = f.bytes(target);
+    const QByteArray before = f.bytes(path);
+    const QStringList startFolder = QDir::current().entryList(QDir::Files);
 
     f.ui.chooseOpen(f.bank);
     if (typed.isEmpty())
         f.ui.cancelInput();
     else
-        f.ui.type(f.dirs.file(typed));
+        f.ui.type(QString(typed).replace(QLatin1Char('@'), folder));
     if (answer >= 0)
         f.ui.answer(Answer(answer));
     f.w.cmdBack->click();
@@ -101,20 +125,21 @@ void TestFrmBack::backup() {
     if (answer >= 0) {
         // The question is titled with the existing file's name.
         QCOMPARE(calls.at(next).text, text(fileutil::kOverwriteQuestion));
-        QCOMPARE(calls.at(next).title, QStringLiteral("copy.tbd"));
+        QCOMPARE(calls.at(next).title, target);
         QCOMPARE(calls.at(next).buttons, UserInteraction::Buttons::YesNo);
         ++next;
     }
     QStringList after;
     for (int i = next; i < calls.size(); ++i)
         after << calls.at(i).text;
-    QCOMPARE(after, shown);
+    QCOMPARE(after, shown.replaceInStrings(QStringLiteral("@"), folder));
 
     if (written) {
-        QCOMPARE(test::bankRows(target), test::bankRows(f.bank));
+        QCOMPARE(test::bankRows(path), test::bankRows(f.bank));
     } else {
-        QCOMPARE(f.bytes(target), before);
+        QCOMPARE(f.bytes(path), before);
     }
+    QCOMPARE(QDir::current().entryList(QDir::Files), startFolder);
 }
 
 void TestFrmBack::cancelledDialogDoesNothing_data() {
@@ -132,7 +157,8 @@ void TestFrmBack::cancelledDialogDoesNothing() {
     if (backedUp) {
         f.ui.chooseOpen(f.bank).type(f.dirs.file(QStringLiteral("copy.tbd")));
         f.w.cmdBack->click();
-        QCOMPARE(f.ui.messages(), QStringList{text(fileutil::kBackupComplete)});
+        QCOMPARE(f.ui.messages(),
+                 QStringList{QStringLiteral("Backup complete\n") + f.dirs.file("copy.tbd")});
         f.ui.clear();
     }
     const QByteArray bank = f.bytes(f.bank);
@@ -202,6 +228,27 @@ void TestFrmBack::compactFailureShowsTheTextAlone() {
     QCOMPARE(f.ui.messages(), QStringList{QStringLiteral("No space left on device")});
     QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
     QCOMPARE(test::bankRows(f.bank), rows);
+}
+
+// The input box of the real program shows the prompt's "&" as it stands: its
+// label leads to the box, where a lone "&" would turn into a mnemonic.
+void TestFrmBack::promptShowsItsAmpersand() {
+    QtInteraction real;
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        poll.stop();
+        if (auto* label = box->findChild<QLabel*>())
+            shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        box->close();
+    });
+    poll.start(10);
+    QVERIFY(!real.input(text(fileutil::kBackupPrompt)));
+    QCOMPARE(shown,
+             QStringLiteral("disk & Name.ext (xxxx.tbd) for backup file, example: a:mybackup.tbd"));
 }
 
 QTEST_MAIN(TestFrmBack)

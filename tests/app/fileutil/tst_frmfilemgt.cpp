@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace tobrin;
@@ -115,8 +116,17 @@ void TestFrmFileMgt::opensOnTheApplicationDirectory() {
     QCOMPARE(w.List1->count(), 0);
     QVERIFY(w.listedFile(Pane::Source).isEmpty());
 
-    // F1 (and "&Help") shows the page on file management.
+    // At its opening size each file list shows a long file name whole and is
+    // the widest column of its pane.
     w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString longName = QStringLiteral("biology unit 3 final.tbd");
+    for (const auto& [files, folders] : {std::pair{w.File1, w.Dir1}, std::pair{w.File2, w.Dir2}}) {
+        QVERIFY(files->viewport()->width() >= files->fontMetrics().horizontalAdvance(longName));
+        QVERIFY(files->width() >= folders->width());
+    }
+
+    // F1 (and "&Help") shows the page on file management.
     QApplication::setActiveWindow(&w);
     QTest::keyClick(w.cmdCopy, Qt::Key_F1);
     QTRY_VERIFY(w.helpWindow());
@@ -136,8 +146,11 @@ void TestFrmFileMgt::copiesATestToANewFile() {
     w.txtNewFile->setText(QStringLiteral("unit1"));
     w.cmdCopy->click();
 
-    QCOMPARE(f.ui.messages(), QStringList{});
     const QString made = folder + QStringLiteral("/unit1.tbd");
+    // A successful copy says so.
+    QCOMPARE(f.ui.messages(),
+             QStringList{"Test \"Unit 1\" copied with 3 question(s) into \"" + made + "\"."});
+    f.ui.clear();
     const auto [ids, last] = Fixture::numbers(made, QStringLiteral("Unit 1"));
     QCOMPARE(ids, (QList<qint64>{1, 2, 3}));
     QCOMPARE(last, 4);
@@ -149,15 +162,20 @@ void TestFrmFileMgt::copiesATestToANewFile() {
     w.optcopy[2]->click();
     w.txtNewFile->setText(QStringLiteral("whole"));
     w.cmdCopy->click();
-    QCOMPARE(f.ui.messages(), QStringList{});
     const QString whole = f.state.paths.dataDir + QStringLiteral("/whole.tbd");
+    QCOMPARE(f.ui.messages(),
+             QStringList{"\"" + f.source + "\" copied to the new file \"" + whole + "\"."});
     QCOMPARE(test::bankRows(whole), test::bankRows(f.source));
     QVERIFY(Fixture::entries(w.File2).contains(QStringLiteral("whole.tbd")));
 
-    // Again under the same name: the engine's text, and the file stays.
+    // Again under the same name: the name is in use, said in the user's words
+    // (not as a compaction that failed), and the file stays.
+    f.ui.clear();
     w.cmdCopy->click();
-    QCOMPARE(f.ui.messages().size(), 1);
-    QCOMPARE(f.ui.calls.last().icon, UserInteraction::Icon::Critical);
+    QCOMPARE(f.ui.messages(),
+             QStringList{"A file named \"whole.tbd\" already exists in \"" + f.state.paths.dataDir +
+                         "\". Type another name for the new file."});
+    QVERIFY(f.ui.calls.last().icon != UserInteraction::Icon::Critical);
     QCOMPARE(test::bankRows(whole), test::bankRows(f.source));
 }
 
@@ -171,7 +189,9 @@ void TestFrmFileMgt::copiesATestToAnExistingFile() {
     w.optcopy[1]->click();
     w.cmdCopy->click();
 
-    QCOMPARE(f.ui.messages(), QStringList{});
+    QCOMPARE(f.ui.messages(),
+             QStringList{"Test \"Unit 1\" copied with 3 question(s) into \"" + f.dest + "\"."});
+    f.ui.clear();
     const auto [ids, last] = Fixture::numbers(f.dest, QStringLiteral("Unit 1"));
     QCOMPARE(ids, (QList<qint64>{11, 12, 13}));
     QCOMPARE(last, 14);
@@ -204,6 +224,12 @@ void TestFrmFileMgt::checksBeforeCopying_data() {
     QTest::newRow("no test, new file: the empty file is made")
         << 0 << "fresh" << false << "" << text(fileutil::kSelectTest) << "fresh.tbd";
     QTest::newRow("test without questions") << 1 << "" << true << "Empty" << empty << "";
+    // "@" stands for the application directory.
+    const QString inUse = QStringLiteral(
+        "A file named \"dest.tbd\" already exists in \"@\". Type another name for the new file.");
+    QTest::newRow("name in use, test to a new file")
+        << 0 << "dest" << false << "Unit 1" << inUse << "";
+    QTest::newRow("name in use, whole file") << 2 << "dest" << false << "" << inUse << "";
 }
 
 void TestFrmFileMgt::checksBeforeCopying() {
@@ -227,7 +253,7 @@ void TestFrmFileMgt::checksBeforeCopying() {
     const QStringList before = QDir(f.state.paths.dataDir).entryList(QDir::Files);
 
     w.cmdCopy->click();
-    QCOMPARE(f.ui.messages(), QStringList{message});
+    QCOMPARE(f.ui.messages(), QStringList{message.replace('@', f.state.paths.dataDir)});
     QCOMPARE(test::bankRows(f.dest), rows);
     QStringList after = QDir(f.state.paths.dataDir).entryList(QDir::Files);
     if (!made.isEmpty()) {

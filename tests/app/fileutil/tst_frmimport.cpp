@@ -9,6 +9,7 @@
 #include "fileutil/InterchangeReport.h"
 #include "support/AppFixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -171,8 +172,22 @@ void TestFrmImport::viewerGridFollowsTheWindowSize() {
         view.show();
         QTRY_COMPARE(view.size(), size);
         QCOMPARE(view.GridQ->width(), qRound(size.width() * FrmIView::kGridWidthShare));
-        QCOMPARE(view.GridQ->height(), qRound(size.height() * FrmIView::kGridHeightShare));
+        // No empty band: the grid reaches down to the buttons, and they to the
+        // window's bottom, one gap of 8 pixels apart.
+        const QRect grid = view.GridQ->geometry();
+        QCOMPARE(grid.top(), 8);
+        QCOMPARE(view.cmdQuit->geometry().top(), grid.bottom() + 1 + 8);
+        QCOMPARE(view.cmdQuit->geometry().bottom() + 1 + 8, size.height());
+        QCOMPARE(view.cmdSize->geometry().top(), view.cmdQuit->geometry().top());
     }
+    QCOMPARE(QAccessible::queryAccessibleInterface(&view)->role(), QAccessible::Dialog);
+    // The narrow "Correct" column shows its whole caption.
+    const QHeaderView* header = view.GridQ->horizontalHeader();
+    const int correct = 7;
+    QCOMPARE(view.GridQ->model()->headerData(correct, Qt::Horizontal).toString(),
+             QStringLiteral("Correct"));
+    QVERIFY(header->sectionSize(correct) >=
+            header->fontMetrics().horizontalAdvance(QStringLiteral("Correct")));
     view.cmdSize->click();
     QTRY_VERIFY(view.isMaximized());
     view.cmdSize->click();
@@ -187,6 +202,8 @@ void TestFrmImport::opensOneWindowAtATime() {
     const auto windows = frame.findChildren<FrmImport*>();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible() && !windows.first()->isModal());
+    // Assistive tools hear of a dialog, not of a panel.
+    QCOMPARE(QAccessible::queryAccessibleInterface(windows.first())->role(), QAccessible::Dialog);
 }
 
 void TestFrmImport::importsOtherFormats_data() {

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -115,6 +116,9 @@ private slots:
         chooseTakings(w, results::TakingFilter::Exams);
         QTableWidget* t = w->tblQuestions;
         QCOMPARE(t->rowCount(), 6);
+        // At the window's opening size no column is cut off on the right: the
+        // tables need no scrolling sideways.
+        QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
 
         // Sorted by discrimination, the wrong key comes first.
         t->sortByColumn(FrmItemAnalysis::ColDiscrimination, Qt::AscendingOrder);
@@ -131,6 +135,7 @@ private slots:
 
         t->setCurrentCell(rowOf(t, 102), 0);
         QCOMPARE(w->tblAnswers->rowCount(), 3);
+        QCOMPARE(w->tblAnswers->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(w->tblAnswers->item(2, 0)->text(), QStringLiteral("C"));
         QCOMPARE(w->tblAnswers->item(2, 3)->data(Qt::DisplayRole).toInt(), 2); // upper group
         QCOMPARE(w->tblAnswers->item(1, 1)->text(), QStringLiteral("key"));

@@ -2,17 +2,22 @@
 // report, the exports, and what the history and responses windows are asked
 // to show.
 #include "data/Database.h"
+#include "results/FrmResp.h"
 #include "results/FrmTestStats.h"
 #include "results/ResultsCommon.h"
 #include "results/TestReports.h"
 #include "support/AppFixture.h"
 #include "support/TestingData.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
@@ -44,7 +49,20 @@ struct Fixture : test::AppFixture {
         if (!QTest::qWaitForWindowExposed(w.data()))
             qFatal("statistics window not shown");
     }
-    ~Fixture() { delete w.data(); }
+    ~Fixture() {
+        delete w.data();
+        for (FrmResp* r : responsesWindows())
+            delete r;
+    }
+
+    // The responses windows open, wherever they belong.
+    static QList<FrmResp*> responsesWindows() {
+        QList<FrmResp*> out;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<FrmResp*>(top))
+                out << r;
+        return out;
+    }
 
     static void taking(Database& db, const char* id, const char* test, int seq,
                        const QVariant& score) {
@@ -206,6 +224,36 @@ private slots:
         QVERIFY(QFileInfo(path).size() > 0);
     }
 
+    // "Export as &CSV..." adds ".csv" to a name typed without an extension.
+    void csvNameGetsItsExtension_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << "marks"
+                                   << "marks.csv";
+        QTest::newRow("ends in a point") << "marks."
+                                         << "marks.csv";
+        QTest::newRow("own extension kept") << "marks.txt"
+                                            << "marks.txt";
+        QTest::newRow("capital extension kept") << "marks.CSV"
+                                                << "marks.CSV";
+        QTest::newRow("point in the folder only") << "v1.2/marks"
+                                                  << "v1.2/marks.csv";
+    }
+    void csvNameGetsItsExtension() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Fixture f;
+        QVERIFY(QDir(f.dirs.root.path()).mkdir(QStringLiteral("v1.2")));
+        f.w->cmbTest->setCurrentText(QStringLiteral("Final"));
+        f.ui.chooseSave(f.dirs.file(typed));
+        f.w->cmdExportCsv->click();
+        const QString path = f.dirs.file(written);
+        QCOMPARE(f.ui.messages(), QStringList{path + " created"});
+        QVERIFY(QFileInfo(path).size() > 0);
+        if (typed != written)
+            QVERIFY(!QFileInfo::exists(f.dirs.file(typed)));
+    }
+
     void historyAndResponsesFollowTheBoxes_data() {
         QTest::addColumn<QString>("student");
         QTest::addColumn<QString>("mode");
@@ -232,13 +280,74 @@ private slots:
         f.state.reportMode.clear();
         f.w->cmdResp->click();
         QCOMPARE(f.state.reportMode, mode);
-        auto* responses = f.w->findChild<QWidget*>(QStringLiteral("frmResp"));
-        QVERIFY(responses && responses->isVisible() && !responses->isModal());
+        const QList<FrmResp*> open = Fixture::responsesWindows();
+        QCOMPARE(open.size(), 1);
+        QVERIFY(open.first()->isVisible() && !open.first()->isModal());
         QCOMPARE(f.ui.messages(), QStringList{});
         const results::ViewSelection s = f.w->selection();
         QCOMPARE(s.code(), mode);
         QCOMPARE(s.testName, QStringLiteral("Final"));
         QCOMPARE(s.studentId, mode == "tstd" ? student : QString());
+    }
+
+    // Closing the statistics window leaves its responses window open, beside
+    // the window the statistics belonged to; its boxes then read as empty.
+    void responsesWindowOutlivesTheStatistics() {
+        Fixture f;
+        QWidget host;
+        f.w->setParent(&host, f.w->windowFlags());
+        f.w->cmbTest->setCurrentText(QStringLiteral("Final"));
+        f.w->cmdResp->click();
+        QList<FrmResp*> open = Fixture::responsesWindows();
+        QCOMPARE(open.size(), 1);
+        QPointer<FrmResp> responses = open.first();
+        QCOMPARE(responses->model()->rowCount(), 1);
+        QCOMPARE(responses->parentWidget(), &host);
+
+        // "Test &Responses" again brings the same window to the front.
+        f.w->cmdResp->click();
+        QCOMPARE(Fixture::responsesWindows(), QList<FrmResp*>{responses.data()});
+
+        f.w->cmdQuit->click();
+        QTRY_VERIFY(!f.w);
+        QVERIFY(responses && responses->isVisible());
+        QCOMPARE(responses->model()->rowCount(), 1); // unchanged until its next sort
+        responses->cmdSort->click();
+        QCOMPARE(responses->model()->rowCount(), 0);
+        responses->cmdPrint->click();
+        QCOMPARE(f.ui.messages(), QStringList{"Nothing to Print"});
+        responses->close();
+        QTRY_VERIFY(!responses);
+    }
+
+    // Assistive tools know each list by its caption; the entry chosen is its
+    // value, never its name.
+    void listsKeepTheirNames_data() {
+        QTest::addColumn<bool>("testBox");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a test chosen") << true << 1 << "Select Test"
+                                       << "Final";
+        QTest::newRow("no test yet") << true << -1 << "Select Test"
+                                     << "";
+        QTest::newRow("a student chosen") << false << 2 << "Select Student/Employee I.D. (Optional)"
+                                          << "bob";
+    }
+    void listsKeepTheirNames() {
+        QFETCH(bool, testBox);
+        QFETCH(int, choice);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        Fixture f({QVariant(70)});
+        QComboBox* box = testBox ? f.w->cmbTest : f.w->cmbStudent;
+        if (choice >= 0)
+            box->setCurrentIndex(choice);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::ComboBox);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QCOMPARE(a->text(QAccessible::Value), value);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/TestingData.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -301,6 +302,84 @@ private slots:
                                 "230\nMinimum Score: 70\nMaximum Score: 80\nMean Score: 76.67\n"));
     }
 
+    // Each column has its width in 1/1440 inch as the grid's layout gives it,
+    // once the model has its columns; a width the user dragged stays through
+    // a sort.
+    void gridColumnWidths_data() {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QList<int>>("twips");
+        const QList<int> history{1000, 2000, 2000, 1700, 1200, 600, 450, 600, 450, 2500};
+        const QList<int> responses{1000, 2000, 1700, 720, 720, 720, 720, 720, 720, 720, 2000};
+        QTest::newRow("history") << true << true << history;
+        QTest::newRow("history, no rows") << true << false << history;
+        QTest::newRow("responses") << false << true << responses;
+        QTest::newRow("responses, no rows") << false << false << responses;
+    }
+    void gridColumnWidths() {
+        QFETCH(bool, history);
+        QFETCH(bool, rows);
+        QFETCH(QList<int>, twips);
+        Fixture f;
+        if (rows) {
+            TakingData::taking(f.db, "js", kUnit, 1, 80, 2);
+            TakingData::responses(f.db, "js", kUnit, 1, {"Y", "N"});
+        }
+        std::unique_ptr<ResultsGridWindow> w;
+        if (history) {
+            w = f.history();
+        } else {
+            auto r = std::make_unique<FrmResp>(f.state, f.ui, [&] { return f.selection; });
+            QVERIFY(r->openView());
+            r->show();
+            w = std::move(r);
+        }
+        QHeaderView* header = w->GridQ->horizontalHeader();
+        QCOMPARE(header->count(), twips.size());
+        const double dpi = w->logicalDpiX();
+        for (int c = 0; c < twips.size(); ++c)
+            QCOMPARE(header->sectionSize(c), qRound(twips[c] * dpi / 1440.0));
+
+        header->resizeSection(0, 150);
+        w->GridQ->setCurrentIndex(w->model()->index(0, 2));
+        w->cmdSort->click();
+        QCOMPARE(header->sectionSize(0), 150);
+        QCOMPARE(header->sectionSize(1), qRound(2000 * dpi / 1440.0));
+    }
+
+    // Delete and Grade with no row chosen say so in the user's words, and
+    // ask nothing.
+    void nothingSelected_data() {
+        QTest::addColumn<bool>("grade");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QString>("message");
+        const QString del = QStringLiteral("No test is selected. Click the row of the test to "
+                                           "delete on the left gray border, then click Delete.");
+        const QString grade = QStringLiteral("No test is selected. Place the cursor in the row "
+                                             "of the test to grade, then click Grade.");
+        QTest::newRow("delete, no row chosen") << false << true << del;
+        QTest::newRow("delete, empty view") << false << false << del;
+        QTest::newRow("grade, no row chosen") << true << true << grade;
+        QTest::newRow("grade, empty view") << true << false << grade;
+    }
+    void nothingSelected() {
+        QFETCH(bool, grade);
+        QFETCH(bool, rows);
+        QFETCH(QString, message);
+        Fixture f;
+        if (rows)
+            TakingData::taking(f.db, "js", kUnit, 1, 80, 2, f.bank);
+        auto w = f.history();
+        w->GridQ->setCurrentIndex(QModelIndex());
+        if (grade)
+            QVERIFY(!w->gradeCurrent());
+        else
+            w->cmdDel->click();
+        QCOMPARE(f.ui.messages(), QStringList{message});
+        QVERIFY(f.ui.calls.first().icon != UserInteraction::Icon::Critical);
+        QCOMPARE(f.db.scalar("SELECT count(*) FROM test").toInt(), rows ? 1 : 0);
+    }
+
     void instructionsFollowThePointer() {
         Fixture f;
         auto w = f.history();
@@ -414,8 +493,13 @@ private slots:
         };
         openResponsesWindow(f.state, f.ui, source, &parent);
         openResponsesWindow(f.state, f.ui, source, &parent);
-        const auto open = parent.findChildren<FrmResp*>();
+        QList<FrmResp*> open;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<FrmResp*>(top))
+                open << r;
         QCOMPARE(open.size(), 1);
+        const std::unique_ptr<FrmResp> cleanup(open[0]);
+        QCOMPARE(open[0]->owner(), &parent);
         QCOMPARE(reads, 1); // brought to the front unchanged
         QCOMPARE(open[0]->model()->rowCount(), 1);
 

@@ -135,6 +135,44 @@ private slots:
         QVERIFY(reports.isEmpty());
     }
 
+    // With more than one set the header names the set on every page, and so
+    // on the answer key printed the same way; one set keeps the title alone.
+    void headerNamesTheSet_data() {
+        QTest::addColumn<int>("sets");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("one set") << 1 << false << "Unit 1" << QStringList{"Unit 1"};
+        QTest::newRow("two sets") << 2 << false << "Unit 1"
+                                  << QStringList{"Unit 1 - Set 1", "Unit 1 - Set 2"};
+        QTest::newRow("answer keys of three sets")
+            << 3 << true << "Unit 1"
+            << QStringList{"Unit 1 - Set 1", "Unit 1 - Set 2", "Unit 1 - Set 3"};
+        QTest::newRow("no title") << 2 << false << "" << QStringList{"Set 1", "Set 2"};
+    }
+    void headerNamesTheSet() {
+        QFETCH(int, sets);
+        QFETCH(bool, answers);
+        QFETCH(QString, title);
+        QFETCH(QStringList, headers);
+        Bank b;
+        QuestionSetPrintHost host(*b.set, QString());
+        FakePrintDocuments docs;
+        PrintRequest r = request(sets);
+        r.heading.title = title;
+        r.options.answers = answers;
+        PrintRun run(host, r, [](const QString& m) { QFAIL(qPrintable(m)); });
+        run.printSets(docs);
+        QStringList shown;
+        for (const auto& page : docs.surfaces) {
+            const FakePageSurface::Item first = page->items.first();
+            QVERIFY(first.font.bold);
+            QCOMPARE(page->texts().at(1), QStringLiteral("Page 1"));
+            shown << first.text;
+        }
+        QCOMPARE(shown, headers);
+    }
+
     void pdfFilesPerSet() {
         Bank b;
         QuestionSetPrintHost host(*b.set, QString());

@@ -215,6 +215,45 @@ private slots:
         QCOMPARE(run.page.items.last().y, label.y + kLine);
     }
 
+    // An answer block is kept on the page of its question: when the two do
+    // not fit below the current Y together, the question begins a new page.
+    // The first question has `lines` empty lines; with 40 the second starts at
+    // Y = 2060 + 42 * 200 + 800 (answer block) + 200 = 11460, where its block
+    // (800) fits above 14400 - 1440 but not with its answer block (800 more).
+    void answerBlockStaysWithItsQuestion_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("questionPage");
+        QTest::addColumn<double>("questionY");
+        QTest::newRow("both fit") << 35 << true << 1 << 2060.0 + 37 * kLine + 1000;
+        QTest::newRow("only the question fits: both move") << 40 << true << 2 << kHeaderEnd;
+        QTest::newRow("no answer block: the question stays")
+            << 40 << false << 1 << 2060.0 + 42 * kLine + 200;
+    }
+    void answerBlockStaysWithItsQuestion() {
+        QFETCH(int, lines);
+        QFETCH(bool, answers);
+        QFETCH(int, questionPage);
+        QFETCH(double, questionY);
+        PrintQuestion first = question(QStringLiteral("one") + QString(lines, QLatin1Char('\n')));
+        PrintQuestion second = question(QStringLiteral("two"));
+        second.answers = {QStringLiteral("True"), QStringLiteral("False")};
+        second.correct = QStringLiteral("A");
+        PrintOptions options;
+        options.answers = answers;
+        Run run({first, second}, options);
+        QVERIFY(run.reports.isEmpty());
+        const Item number = run.find(QStringLiteral("2."));
+        QCOMPARE(number.page, questionPage);
+        QCOMPARE(number.y, questionY);
+        if (answers) {
+            const Item key = run.find(QStringLiteral("(A)"));
+            QCOMPARE(key.page, questionPage);
+            // Two lines of question, two answers, an empty line and the label.
+            QCOMPARE(key.y, questionY + 6 * kLine);
+        }
+    }
+
     // A page break inside the answer block: the header is bold, and so is the
     // rest of the block below it.
     void answerBlockStaysBoldAcrossPages() {

@@ -97,9 +97,12 @@ void TestBackup::backsUp_data() {
     QTest::addColumn<int>("answer");     // to the overwrite question
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("new path") << false << "copy.tbd" << -1 << QStringList{kBackupComplete} << true;
+    // "@" stands for the folder of the test's files.
+    QTest::newRow("new path") << false << "copy.tbd" << -1
+                              << QStringList{"Backup complete\n@/copy.tbd"} << true;
     QTest::newRow("existing, Yes")
-        << true << "copy.tbd" << int(Answer::Yes) << QStringList{kOverwriteQuestion} << true;
+        << true << "copy.tbd" << int(Answer::Yes)
+        << QStringList{kOverwriteQuestion, "Backup complete\n@/copy.tbd"} << true;
     QTest::newRow("existing, No") << true << "copy.tbd" << int(Answer::No)
                                   << QStringList{kOverwriteQuestion, kBackupCancelled} << false;
     QTest::newRow("input cancelled") << false << "" << -1 << QStringList{} << false;
@@ -126,6 +129,7 @@ void TestBackup::backsUp() {
     const bool written = runBackup(f.ui, source, path);
 
     QCOMPARE(written, replaced);
+    messages.replaceInStrings(QStringLiteral("@"), f.dirs.root.path());
     QCOMPARE(f.ui.messages(), messages);
     if (existing)
         QCOMPARE(f.ui.calls.first().title, target);

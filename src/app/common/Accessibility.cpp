@@ -1,0 +1,64 @@
+#include "common/Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QLineEdit>
+
+namespace tobrin {
+
+namespace {
+
+// The dynamic property that marks a window as a dialog for assistive tools.
+constexpr const char* kDialogRole = "tobrinDialogRole";
+
+class NamedComboAccessible : public QAccessibleWidget {
+public:
+    explicit NamedComboAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* box = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Value)
+            return box->isEditable() && box->lineEdit() ? box->lineEdit()->text()
+                                                        : box->currentText();
+        if (t == QAccessible::Name && !box->accessibleName().isEmpty())
+            return box->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// Asked with the class names of an object from the most derived one up.
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (className == QLatin1String(NamedComboBox::staticMetaObject.className()))
+        return new NamedComboAccessible(w);
+    if (w->isWindow() && w->property(kDialogRole).toBool())
+        return new QAccessibleWidget(w, QAccessible::Dialog);
+    return nullptr;
+}
+
+void installFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) {
+    installFactory();
+}
+
+void reportAsDialog(QWidget* window) {
+    installFactory();
+    window->setProperty(kDialogRole, true);
+    // An interface made before (a name set earlier announces itself) is
+    // dropped, so that the next question about the window makes a dialog's.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(window);
+    if (made && made->role() != QAccessible::Dialog)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+} // namespace tobrin
