@@ -218,7 +218,8 @@ void FrmEdit::buildControls() {
     tf->setSpacing(10);
     m_tfGroup = new QButtonGroup(this);
     optTF[0] = new QRadioButton(QStringLiteral("T&rue"), pTF);
-    optTF[1] = new QRadioButton(QStringLiteral("&False"), pTF);
+    // Alt+F stays with the File menu.
+    optTF[1] = new QRadioButton(QStringLiteral("F&alse"), pTF);
     for (int i = 0; i < 2; ++i) {
         optTF[i]->setObjectName(QStringLiteral("optTF(%1)").arg(i));
         m_tfGroup->addButton(optTF[i], i);

@@ -136,7 +136,7 @@ void Mditb::buildMenus() {
         action(mnuOptions, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences"));
     mnuOptions->addSeparator();
     mnuPassword = action(mnuOptions, QStringLiteral("mnuPassword"),
-                         QStringLiteral("Change Instructor &Password..."));
+                         QStringLiteral("Change Instructor Pass&word..."));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
