@@ -1,25 +1,21 @@
 #include "authoring/FrmEdit.h"
 
 #include "authoring/FailedSave.h"
+#include "authoring/FrmEditWindows.h"
 #include "authoring/FrmGridQ.h"
 #include "authoring/FrmNote.h"
 #include "authoring/FrmPicedit.h"
-#include "authoring/FrmSpell.h"
 #include "authoring/Mditb.h"
-#include "authoring/PictureViewers.h"
 #include "authoring/QuestionEditing.h"
 #include "authoring/SaveFailures.h"
 #include "authoring/SortOrders.h"
 #include "authoring/SpellChecker.h"
-#include "authoring/SpellHighlighter.h"
-#include "authoring/SpellRun.h"
-#include "authoring/SpellingMenu.h"
 #include "common/BusyCursor.h"
+#include "common/Controls.h"
 #include "data/DateFormats.h"
 #include "data/DbError.h"
 #include "data/PrefsRecord.h"
 #include "data/QuestionBank.h"
-#include "exams/FrmTestMgt.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -28,7 +24,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,11 +41,9 @@
 
 namespace tobrin {
 
-namespace {
+using controls::text;
 
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
+namespace {
 
 QLabel* plainLabel(const QString& name, const QString& caption, QWidget* parent) {
     auto* l = new QLabel(caption, parent);
@@ -697,49 +690,6 @@ void FrmEdit::setButtonsFromRecord() {
     checkOnly(m_tfGroup, truth);
 }
 
-void FrmEdit::showThumbnail() {
-    Image1->clear();
-    Image1->setToolTip(QString());
-    if (m_noThumbnail)
-        return;
-    const QString name = m_set->text(QField::PicName);
-    if (name.isEmpty())
-        return;
-    // Only a regular file can be a picture; anything else leaves the frame empty.
-    const QFileInfo info(name);
-    if (!info.isFile()) {
-        Image1->setToolTip(QStringLiteral("Picture not found: %1").arg(name));
-        return;
-    }
-    QImageReader reader(name);
-    reader.setAutoTransform(true);
-    const QSize original = reader.size();
-    const QSize target = Image1->contentsRect().size();
-    if (original.isValid() && target.isValid() && original.width() > target.width() * 2)
-        // enough for a sharp thumbnail, quick on big files
-        reader.setScaledSize(original.scaled(target * 2, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        Image1->setToolTip(
-            QStringLiteral("The picture cannot be shown: %1\n%2").arg(name, reader.errorString()));
-        return;
-    }
-    // The thumbnail keeps the picture's proportions inside the frame.
-    const qreal dpr = Image1->devicePixelRatioF();
-    QPixmap thumbnail = QPixmap::fromImage(
-        image.scaled(target * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    thumbnail.setDevicePixelRatio(dpr);
-    Image1->setPixmap(thumbnail);
-    Image1->setToolTip(name);
-}
-
-void FrmEdit::fillTestList() {
-    lstTests->clear();
-    if (m_noTestList)
-        return;
-    lstTests->addItems(m_set->testsOf(m_set->currentDbq()));
-}
-
 // ---- Editing ------------------------------------------------------------------------------------
 
 void FrmEdit::boxEdited(QField field, const QString& value) {
@@ -892,172 +842,10 @@ void FrmEdit::deleteCommand() {
 // ---- Other windows
 // ----------------------------------------------------------------------------------
 
-template <typename Window, typename Signal>
-void FrmEdit::openModal(Window* window, Signal changed, bool modal) {
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, changed, this, &FrmEdit::showRecord);
-    track(window);
-    if (modal) {
-        window->open();
-    } else {
-        window->setWindowModality(Qt::NonModal);
-        window->show();
-    }
-}
-
-void FrmEdit::notesCommand() {
-    if (!saveRecord())
-        return;
-    // One notes window at a time, for the question current when it opened.
-    for (const QPointer<QWidget>& w : std::as_const(m_children))
-        if (auto* open = qobject_cast<FrmNote*>(w.data())) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
-                m_main.mdiArea->setActiveSubWindow(sub);
-            return;
-        }
-    auto* notes = new FrmNote(*m_set, m_ui);
-    QMdiSubWindow* sub = m_main.mdiArea->addSubWindow(notes);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(sub->sizeHint().expandedTo(QSize(560, 500)));
-    connect(notes, &FrmNote::recordChanged, this, &FrmEdit::showRecord);
-    track(notes);
-    sub->show();
-    m_main.mdiArea->setActiveSubWindow(sub);
-}
-
-void FrmEdit::pictureCommand() {
-    if (!saveRecord())
-        return;
-    openModal(new FrmPicedit(*m_set, m_state, m_ui, this), &FrmPicedit::recordChanged);
-}
-
-void FrmEdit::testsCommand() {
-    showTestManagement(true);
-}
-
-void FrmEdit::showTestManagement(bool modal) {
-    if (!saveRecord())
-        return;
-    // Afterwards the editor shows its question again, with its tests read anew.
-    openModal(new FrmTestMgt(m_state, m_ui, m_main, this), &QDialog::finished, modal);
-}
-
 void FrmEdit::tableCommand() {
     if (!saveRecord())
         return;
     openModal(new FrmGridQ(*m_set, m_ui, this), &FrmGridQ::editorMoved);
-}
-
-// ---- Spelling ---------------------------------------------------------------------------
-
-std::shared_ptr<SpellChecker> FrmEdit::spellChecker() {
-    if (!m_state.spelling)
-        m_state.spelling =
-            std::make_shared<SpellingService>(spelling::Setup::standard(m_state.paths));
-    return m_state.spelling->checker();
-}
-
-void FrmEdit::attachHighlighters() {
-    std::shared_ptr<SpellChecker> checker;
-    try {
-        checker = spellChecker();
-    } catch (const DbError&) {
-        // Nothing is underlined; the spell command shows what is wrong.
-    }
-    if (!checker)
-        return;
-    for (EditorTextBox* box : {txtQuestion, txtA, txtB, txtC, txtD, txtE})
-        m_highlighters << new SpellHighlighter(checker, box->document());
-}
-
-QMenu* FrmEdit::boxContextMenu(EditorTextBox* box, const QPoint& pos) {
-    QMenu* menu = box->createStandardContextMenu(pos);
-    if (!m_highlighters.isEmpty())
-        addSpellingActions(menu, box, m_highlighters.first()->checker(), pos, m_ui);
-    return menu;
-}
-
-void FrmEdit::spellCommand() {
-    if (!m_set || m_readOnly || !saveRecord())
-        return;
-    const auto answer = m_ui.message(text(kSpellQuestion).arg(m_state.currentTest),
-                                     UserInteraction::Buttons::YesNoCancel,
-                                     UserInteraction::Icon::Information, text(kSpellTitle));
-    if (answer == UserInteraction::Answer::Cancel)
-        return;
-
-    std::shared_ptr<SpellChecker> checker;
-    try {
-        BusyCursor busy;
-        checker = spellChecker();
-    } catch (const DbError& e) {
-        showFailure(e.message());
-        return;
-    }
-    if (!checker) {
-        m_ui.message(text(spelling::kNoDictionary), UserInteraction::Buttons::Ok,
-                     UserInteraction::Icon::Information);
-        return;
-    }
-    std::unique_ptr<FrmSpell> window;
-    SpellingDialog* dialog = m_spellingDialog;
-    if (!dialog) {
-        window = std::make_unique<FrmSpell>(this);
-        dialog = window.get();
-    }
-    SpellRun run(*checker, *dialog, m_ui);
-
-    // A check that finds nothing says so.
-    const auto sayWhenNothingFound = [&] {
-        if (run.found() == 0)
-            m_ui.inform(text(spelling::kNothingFound));
-    };
-    if (answer == UserInteraction::Answer::No) {
-        spellCheckCurrent(run);
-        saveRecord();
-        sayWhenNothingFound();
-        return;
-    }
-    // Every question of the set, each saved as the editor moves on; then back to the first.
-    if (!attempt([this] { m_set->moveFirst(); }))
-        return;
-    showRecord();
-    while (m_set->hasCurrent()) {
-        spellCheckCurrent(run);
-        // A move that cannot save (the question changed or deleted elsewhere)
-        // has been dealt with as any move; the command ends there.
-        if (!attempt([this] { m_set->moveNext(); }))
-            return;
-        showRecord();
-    }
-    if (attempt([this] { m_set->moveFirst(); }))
-        showRecord();
-    sayWhenNothingFound();
-}
-
-void FrmEdit::spellCheckCurrent(SpellRun& run) {
-    if (!m_set->hasCurrent())
-        return;
-    try {
-        run.checkQuestion(*m_set);
-    } catch (const DbError& e) {
-        showFailure(e.message());
-    }
-    fillBoxes();
-}
-
-void FrmEdit::viewPicture() {
-    if (!m_set || !m_set->hasCurrent())
-        return;
-    const QString name = m_set->text(QField::PicName);
-    if (name.trimmed().isEmpty())
-        return;
-    BusyCursor busy; // the viewer gives the normal pointer back once it has loaded
-    auto* viewer = new FrmViewpic(name, m_ui, this);
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-    track(viewer);
-    busy.restore();
-    viewer->open();
 }
 
 void FrmEdit::applyOrder() {

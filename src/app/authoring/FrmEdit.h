@@ -37,6 +37,9 @@ class SpellingService;
 // Bound boxes write into the set as the user types; every move saves first and
 // closing saves. A save that fails is shown and the question stays on screen,
 // unsaved edits and all.
+//
+// The command groups live in files of their own: FrmEditPictures.cpp (notes
+// and pictures), FrmEditTests.cpp (tests) and FrmEditSpelling.cpp (spelling).
 class FrmEdit : public QWidget {
     Q_OBJECT
 public:
