@@ -145,9 +145,11 @@ Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString&
     setWindowTitle(QStringLiteral("Test: ") + selectedEntry + QStringLiteral("    Student: ") +
                    typedId);
     buildControls();
+    openTaking(selectedEntry, typedId, std::move(draw), patience);
+    // Sized once the navigation in use is known.
+    fitToFont();
     resize(640, 480);
     centreOnFirstShow(this);
-    openTaking(selectedEntry, typedId, std::move(draw), patience);
 }
 
 QWidget* Iatest::buildMultiPanel() {
@@ -390,7 +392,6 @@ void Iatest::buildControls() {
     m_refit->setSingleShot(true);
     m_refit->setInterval(0);
     connect(m_refit, &QTimer::timeout, this, &Iatest::fitToFont);
-    fitToFont();
 
     connect(cmdNext, &QPushButton::clicked, this, &Iatest::nextQuestion);
     connect(cmdNextN, &QPushButton::clicked, this, &Iatest::nextQuestion);

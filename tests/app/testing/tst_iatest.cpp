@@ -943,11 +943,14 @@ private slots:
     }
 
     // True and False sit where A does, under a question box of the same size.
+    // Without practice help to make room for, the window opens at its usual
+    // size.
     void trueFalseOptionsSitWhereTheAnswersStart() {
         TakingFixture f;
         Iatest w(f.state, "Unit 1", "js", f.ui);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(640, 480));
         QTRY_VERIFY(w.optCorr[0]->mapTo(&w, QPoint()).y() > 0);
         const int questionHeight = w.txtQuestion->height();
         const int firstAnswerTop = w.optCorr[0]->mapTo(&w, QPoint()).y();
