@@ -91,7 +91,9 @@ void FrmPTOpt::buildControls() {
                      QStringLiteral("Get File"), this);
     txtFile = named(new QLineEdit(this), QStringLiteral("txtFile"), QStringLiteral("File"));
     // The key of the options is the path exactly as the file dialog gave it.
+    // Only shown: no Tab stop, but a click selects it for copying.
     txtFile->setReadOnly(true);
+    txtFile->setFocusPolicy(Qt::ClickFocus);
     txtFile->setMinimumWidth(360);
 
     // Practice test options
