@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -577,6 +578,8 @@ void Iatest::holdRoomForEverything() {
     QList<bool> wasHidden;
     for (QWidget* w : varying)
         wasHidden << w->isHidden();
+    // Hiding a panel for a moment moves the focus out of it: it comes back.
+    const QPointer<QWidget> focused = focusWidget();
     QSize least;
     for (QWidget* panel : panels) {
         for (QWidget* w : varying)
@@ -588,6 +591,8 @@ void Iatest::holdRoomForEverything() {
     for (qsizetype i = 0; i < varying.size(); ++i)
         varying.at(i)->setVisible(!wasHidden.at(i));
     layout()->invalidate();
+    if (focused && focused != focusWidget())
+        focused->setFocus(Qt::OtherFocusReason);
 
     const QSize before = size();
     setMinimumSize(least); // explicit: what is shown no longer sets it

@@ -960,12 +960,13 @@ private slots:
     }
 
     // A larger font makes the answer boxes taller: three lines of it before a
-    // box scrolls, and at least one line whole.
+    // box scrolls, and at least one line whole. The focus stays where it was.
     void answerBoxesFollowTheFont() {
         TakingFixture f;
         Iatest w(f.state, "Unit 1", "js", f.ui);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.optCorr[1]->setFocus(Qt::TabFocusReason);
         const int before = w.txtChoice[0]->maximumHeight();
         f.ui.chooseFont({"DejaVu Sans", 24});
         w.mnuFont->trigger();
@@ -978,6 +979,7 @@ private slots:
             if (box->isVisible())
                 QTRY_VERIFY2(box->height() >= line, qPrintable(box->objectName()));
         }
+        QCOMPARE(QApplication::focusWidget(), w.optCorr[1]);
     }
 
     // An answer that cannot be stored leaves the stored one as the only mark.
