@@ -6,7 +6,7 @@
 #include "fileutil/Backup.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/QuestionInterchange.h"
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 #include "fileutil/TestCopy.h"
 
 #include <QCommandLineParser>

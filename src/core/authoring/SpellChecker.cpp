@@ -3,7 +3,7 @@
 #include "data/AppPaths.h"
 #include "data/AtomicFile.h"
 #include "data/DbError.h"
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 #include "formats/IniFile.h"
 
 #include <QDir>

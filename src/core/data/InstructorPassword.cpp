@@ -3,7 +3,7 @@
 #include "data/AtomicFile.h"
 #include "data/DbError.h"
 #include "data/ScratchFiles.h"
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

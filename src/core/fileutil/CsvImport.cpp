@@ -2,7 +2,7 @@
 
 #include "data/AppPaths.h"
 #include "data/QuestionBank.h"
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 #include "formats/CsvReader.h"
 
 #include <algorithm>

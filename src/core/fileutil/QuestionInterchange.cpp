@@ -7,7 +7,7 @@
 #include "exams/TestCatalogue.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/NewBank.h"
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

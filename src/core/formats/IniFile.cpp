@@ -2,7 +2,7 @@
 
 #include "data/AtomicFile.h"
 #include "data/DbError.h"
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 #include "formats/TextCodec.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "fileutil/RegularFile.h"
+#include "data/RegularFile.h"
 
 #include "data/DbError.h"
 
