@@ -7,8 +7,8 @@ namespace tobrin {
 
 namespace {
 
-// The dynamic property that marks a window as a dialog for assistive tools.
-constexpr const char* kDialogRole = "tobrinDialogRole";
+// The dynamic property that holds the role a window reports to assistive tools.
+constexpr const char* kWindowRole = "tobrinWindowRole";
 
 class NamedComboAccessible : public QAccessibleWidget {
 public:
@@ -32,8 +32,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     auto* w = static_cast<QWidget*>(object);
     if (className == QLatin1String(NamedComboBox::staticMetaObject.className()))
         return new NamedComboAccessible(w);
-    if (w->isWindow() && w->property(kDialogRole).toBool())
-        return new QAccessibleWidget(w, QAccessible::Dialog);
+    if (const QVariant role = w->property(kWindowRole); w->isWindow() && role.isValid())
+        return new QAccessibleWidget(w, static_cast<QAccessible::Role>(role.toInt()));
     return nullptr;
 }
 
@@ -51,14 +51,26 @@ NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) {
     installFactory();
 }
 
-void reportAsDialog(QWidget* window) {
+namespace {
+
+void reportAs(QWidget* window, QAccessible::Role role) {
     installFactory();
-    window->setProperty(kDialogRole, true);
+    window->setProperty(kWindowRole, static_cast<int>(role));
     // An interface made before (a name set earlier announces itself) is
-    // dropped, so that the next question about the window makes a dialog's.
+    // dropped, so that the next question about the window makes the new one.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(window);
-    if (made && made->role() != QAccessible::Dialog)
+    if (made && made->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+} // namespace
+
+void reportAsDialog(QWidget* window) {
+    reportAs(window, QAccessible::Dialog);
+}
+
+void reportAsWindow(QWidget* window) {
+    reportAs(window, QAccessible::Window);
 }
 
 } // namespace tobrin

@@ -15,7 +15,9 @@ public:
 };
 
 // Assistive tools are told that `window`, a plain widget shown as a window of
-// its own, is a dialog (a plain widget reports itself as a panel).
+// its own, is a dialog, or a window (a plain widget reports itself as a
+// panel).
 void reportAsDialog(QWidget* window);
+void reportAsWindow(QWidget* window);
 
 } // namespace tobrin

@@ -143,6 +143,8 @@ void FrmTestMgt::buildControls() {
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Question"));
     Text1->setReadOnly(true);
+    // The question can be read and selected from the keyboard at its Tab stop.
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setTabChangesFocus(true);
     Data1 = new EditorNavBar(QStringLiteral("Data1"), fQuestion);
     Data1->setAccessibleName(QStringLiteral("Questions"));

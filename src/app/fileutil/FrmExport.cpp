@@ -1,5 +1,6 @@
 #include "fileutil/FrmExport.h"
 
+#include "common/Accessibility.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
 #include "common/ProgramIcon.h"
@@ -34,7 +35,7 @@ FrmExport::FrmExport(UserInteraction& ui, QString bankPath, const QStringList& t
     bankLabel->setAccessibleName(QStringLiteral("Question bank"));
     bankLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    cmbFormat = new QComboBox(this);
+    cmbFormat = new NamedComboBox(this);
     cmbFormat->setObjectName(QStringLiteral("cmbFormat"));
     for (const interchange::FormatInfo& f : interchange::kFormats)
         if (f.canExport)
@@ -49,7 +50,7 @@ FrmExport::FrmExport(UserInteraction& ui, QString bankPath, const QStringList& t
     optTest = new QRadioButton(QStringLiteral("One &test:"), this);
     optTest->setObjectName(QStringLiteral("optTest"));
     optTest->setAccessibleName(QStringLiteral("One test"));
-    cmbTest = new QComboBox(this);
+    cmbTest = new NamedComboBox(this);
     cmbTest->setObjectName(QStringLiteral("cmbTest"));
     cmbTest->setAccessibleName(QStringLiteral("Test"));
     cmbTest->addItems(tests);

@@ -1,5 +1,6 @@
 #include "fileutil/FrmFileMgt.h"
 
+#include "common/Accessibility.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/Controls.h"
@@ -172,7 +173,7 @@ void FrmFileMgt::fillPlaces() {
 
 void FrmFileMgt::buildPane(Pane pane, QWidget* box) {
     const QString n = QString::number(pane + 1);
-    auto* drive = new QComboBox(box);
+    auto* drive = new NamedComboBox(box);
     drive->setObjectName(QStringLiteral("Drive") + n);
     drive->setAccessibleName(pane == Source ? QStringLiteral("Source place")
                                             : QStringLiteral("Destination place"));

@@ -43,7 +43,7 @@ FrmImport::FrmImport(ProgramState& state, UserInteraction& ui, QWidget* parent)
     bold.setBold(true);
     Label4->setFont(bold);
 
-    cmbFormat = new QComboBox(this);
+    cmbFormat = new NamedComboBox(this);
     cmbFormat->setObjectName(QStringLiteral("cmbFormat"));
     for (const interchange::FormatInfo& f : interchange::kFormats)
         cmbFormat->addItem(QString::fromLatin1(f.name), static_cast<int>(f.format));

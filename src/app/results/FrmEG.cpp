@@ -53,6 +53,8 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name) {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(name);
     box->setReadOnly(true);
+    // A long answer can be read and selected from the keyboard at its Tab stop.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
     return box;
@@ -98,6 +100,7 @@ FrmEG::FrmEG(Database& results, const results::Taking& taking, const QString& ba
             auto* line = new QLineEdit(this);
             line->setObjectName(name);
             line->setReadOnly(true);
+            line->setFocusPolicy(Qt::ClickFocus); // shows only: no Tab stop
             box = line;
         }
         txtFields[f.index] = box;
@@ -106,6 +109,7 @@ FrmEG::FrmEG(Database& results, const results::Taking& taking, const QString& ba
     txtRight = new QLineEdit(this);
     txtRight->setObjectName(QStringLiteral("txtRight"));
     txtRight->setReadOnly(true);
+    txtRight->setFocusPolicy(Qt::ClickFocus);
     txtRight->setMaxLength(1);
     addRow("Answer Is Right:", txtRight);
     txtQ = multiLineBox(this, QStringLiteral("txtQ"));

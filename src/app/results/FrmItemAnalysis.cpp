@@ -40,6 +40,7 @@ QPlainTextEdit* readOnlyText(const QString& name, const QString& spoken, QWidget
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(name);
     box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setAccessibleName(spoken);
     box->setTabChangesFocus(true);
     return box;
@@ -89,6 +90,7 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
     setObjectName(QStringLiteral("frmItemAnalysis"));
     setWindowTitle(controls::text(kCaption) + QStringLiteral(": ") + testName);
     setAccessibleName(windowTitle());
+    reportAsWindow(this);
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 
@@ -133,6 +135,10 @@ FrmItemAnalysis::FrmItemAnalysis(ProgramState& state, UserInteraction& ui, const
     chtScores->setAccessibleName(tr("Histogram of scores"));
     chtScores->setRenderHint(QPainter::Antialiasing);
     chtScores->setMinimumSize(320, 220);
+    // The histogram only shows (its figures are in the text beside it): no
+    // Tab stop, neither for it nor for its drawing area.
+    chtScores->setFocusPolicy(Qt::NoFocus);
+    chtScores->viewport()->setFocusPolicy(Qt::NoFocus);
 
     cmdPrint = button(tr("&Print"), QStringLiteral("cmdPrint"), this);
     cmdPdf = button(tr("Save as P&DF..."), QStringLiteral("cmdPdf"), this);

@@ -1,5 +1,6 @@
 #include "results/FrmResp.h"
 
+#include "common/Accessibility.h"
 #include "results/ViewReports.h"
 
 #include <QPushButton>
@@ -13,6 +14,7 @@ FrmResp::FrmResp(ProgramState& state, UserInteraction& ui, SelectionSource selec
     setObjectName(QStringLiteral("frmResp"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setAccessibleName(windowTitle());
+    reportAsWindow(this);
     setWindowFlags(Qt::Window);
     model()->setObjectName(QStringLiteral("Data1"));
     cmdDel = button("cmdDel", "&Delete");

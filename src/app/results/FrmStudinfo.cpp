@@ -39,6 +39,7 @@ FrmStudinfo::FrmStudinfo(ProgramState& state, UserInteraction& ui, QWidget* pare
     setObjectName(QStringLiteral("frmStudinfo"));
     setWindowTitle(text(kCaption));
     setAccessibleName(windowTitle());
+    reportAsWindow(this);
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

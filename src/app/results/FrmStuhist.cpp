@@ -1,5 +1,6 @@
 #include "results/FrmStuhist.h"
 
+#include "common/Accessibility.h"
 #include "results/FrmEG.h"
 #include "results/ViewReports.h"
 
@@ -15,6 +16,7 @@ FrmStuhist::FrmStuhist(ProgramState& state, UserInteraction& ui, SelectionSource
     setObjectName(QStringLiteral("frmStuhist"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setAccessibleName(windowTitle());
+    reportAsDialog(this);
     // A sizeable tool window without minimise and maximise buttons, opened blocking.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);

@@ -59,6 +59,7 @@ FrmTestStats::FrmTestStats(ProgramState& state, UserInteraction& ui, QWidget* pa
     setObjectName(QStringLiteral("frmTestStats"));
     setWindowTitle(text(kCaption));
     setAccessibleName(windowTitle());
+    reportAsWindow(this);
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 
@@ -71,6 +72,7 @@ FrmTestStats::FrmTestStats(ProgramState& state, UserInteraction& ui, QWidget* pa
     Picture1 = new QTextEdit(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setReadOnly(true);
+    Picture1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Picture1->setAcceptRichText(false);
     Picture1->setAccessibleName(tr("Test statistics"));
     Picture1->setMinimumSize(380, 130);

@@ -1,5 +1,6 @@
 #include "results/FrmUtil.h"
 
+#include "common/Accessibility.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/EscapeKey.h"
@@ -102,6 +103,7 @@ FrmUtil::FrmUtil(ProgramState& state, UserInteraction& ui, QWidget* parent)
     setObjectName(QStringLiteral("frmUtil"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setAccessibleName(windowTitle());
+    reportAsWindow(this);
     setWindowIcon(programIcon());
     centreOnFirstShow(this);
 

@@ -423,6 +423,10 @@ private slots:
         }
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(unnamedControls(shown), QStringList());
+        // Assistive tools hear of a window or a dialog, not of a panel.
+        const QAccessible::Role role = QAccessible::queryAccessibleInterface(shown)->role();
+        QVERIFY2(role == QAccessible::Window || role == QAccessible::Dialog,
+                 qPrintable(QString::number(role)));
         f.ui.clear();
         QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown.data(), Qt::Key_Escape);
         QTRY_VERIFY(!shown);
