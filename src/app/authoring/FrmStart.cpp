@@ -1,5 +1,6 @@
 #include "authoring/FrmStart.h"
 
+#include "common/Accessibility.h"
 #include "common/Centring.h"
 
 #include "authoring/Mditb.h"
@@ -19,7 +20,9 @@ FrmStart::FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent), m_state(state), m_ui(ui) {
     centreOnFirstShow(this);
     setObjectName(QStringLiteral("frmStart"));
+    reportAsWindow(this);
     setWindowTitle(QStringLiteral("Tobrin"));
+    reportAsWindow(this);
 
     pctAuthoring =
         new StartPicture(StartPicture::Scene::Authoring, QStringLiteral("pctAuthoring"), this);

@@ -1,5 +1,6 @@
 #include "common/HelpWindow.h"
 
+#include "common/Accessibility.h"
 #include "common/Centring.h"
 #include "common/EscapeKey.h"
 
@@ -19,6 +20,7 @@ QUrl HelpWindow::contentsUrl(Half half) {
 
 HelpWindow::HelpWindow(Half half, QWidget* parent) : QWidget(parent, Qt::Window), m_half(half) {
     setObjectName(QStringLiteral("frmHelp"));
+    reportAsWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     centreOnFirstShow(this, parent);
 

@@ -1,5 +1,6 @@
 #include "testing/FrmTBIA.h"
 
+#include "common/Accessibility.h"
 #include "common/WindowOpeners.h"
 
 #include "common/BusyCursor.h"
@@ -52,6 +53,7 @@ QPushButton* button(const QString& caption, const QString& name, QWidget* parent
 FrmTBIA::FrmTBIA(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent), m_state(state), m_ui(ui) {
     setObjectName(QStringLiteral("frmTBIA"));
+    reportAsWindow(this);
     setWindowTitle(QString::fromLatin1(kCaption));
     setWindowIcon(programIcon());
     centreOnFirstShow(this);

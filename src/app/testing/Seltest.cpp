@@ -1,5 +1,6 @@
 #include "testing/Seltest.h"
 
+#include "common/Accessibility.h"
 #include "common/BusyCursor.h"
 #include "common/Centring.h"
 #include "common/EscapeKey.h"
@@ -47,6 +48,7 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state),
       m_ui(ui) {
     setObjectName(QStringLiteral("seltest"));
+    reportAsWindow(this);
     beginTaking = [this](Seltest& sel) {
         auto* test = new Iatest(m_state, sel.selectedEntry(), sel.typedId(), m_ui, &sel);
         test->setAttribute(Qt::WA_DeleteOnClose);
