@@ -22,7 +22,6 @@ FrmStart::FrmStart(ProgramState& state, UserInteraction& ui, QWidget* parent)
     setObjectName(QStringLiteral("frmStart"));
     reportAsWindow(this);
     setWindowTitle(QStringLiteral("Tobrin"));
-    reportAsWindow(this);
 
     pctAuthoring =
         new StartPicture(StartPicture::Scene::Authoring, QStringLiteral("pctAuthoring"), this);

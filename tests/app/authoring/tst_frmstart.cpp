@@ -268,6 +268,9 @@ void TestFrmStart::controlsDoNotRepeatEachOthersNames() {
         byName[name] << w->objectName();
     }
     QVERIFY(byName.size() >= 3);
+    // The start window is met as a window of its own, not as a panel.
+    if (!testing)
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         QVERIFY2(it.value().size() == 1,
                  qPrintable(QStringLiteral("\"%1\": %2").arg(it.key(), it.value().join(", "))));
