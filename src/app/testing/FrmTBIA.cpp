@@ -130,6 +130,9 @@ void FrmTBIA::takeTests() {
     connect(sel, &Seltest::helpRequested, this, &FrmTBIA::showHelp);
     m_seltest = sel;
     sel->show();
+    // The student goes on with the keyboard in the new window.
+    sel->raise();
+    sel->activateWindow();
 }
 
 void FrmTBIA::instructorUtilities() {

@@ -208,7 +208,9 @@ QWidget* Iatest::buildShortAnswerPanel() {
     pSAE = named(new QWidget(this), QStringLiteral("pSAE"), QStringLiteral("Short answer"));
     auto* col = new QVBoxLayout(pSAE);
     col->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QString::fromLatin1(kSaeLabel), pSAE);
+    // Alt+E reaches the box from anywhere in the window: a new question puts
+    // the keyboard on Next.
+    auto* label = new QLabel(QLatin1Char('&') + QString::fromLatin1(kSaeLabel), pSAE);
     label->setObjectName(QStringLiteral("lblAns"));
     label->setTextFormat(Qt::PlainText);
     txtAns = named(new QPlainTextEdit(pSAE), QStringLiteral("txtAns"), QStringLiteral("Answer"));

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -45,7 +46,9 @@ QLabel* plainLabel(const QString& caption, const QString& name, QWidget* parent)
 } // namespace
 
 Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state),
+    // A dialog-type window stays above the welcome window and, unlike a tool
+    // window, gets the keyboard back when a message over it closes.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state),
       m_ui(ui) {
     setObjectName(QStringLiteral("seltest"));
     reportAsWindow(this);
@@ -79,6 +82,7 @@ Seltest::Seltest(ProgramState& state, UserInteraction& ui, QWidget* parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setAccessibleName(Label1[0]->text());
     Label1[0]->setBuddy(List1);
+    List1->installEventFilter(this);
 
     Label1[1] = plainLabel(tr("Enter Your I.D."), QStringLiteral("Label1(1)"), this);
     txtID = new QLineEdit(this);
@@ -141,6 +145,21 @@ QString Seltest::stepsText() {
     // One numbered step a line: the window never wraps a step on its own.
     static const QRegularExpression beforeStep(QStringLiteral("\\s+(?=\\d\\))"));
     return text(kSteps).split(beforeStep).join(QLatin1Char('\n'));
+}
+
+bool Seltest::eventFilter(QObject* watched, QEvent* event) {
+    // Reached with the keyboard, the list chooses the test it shows as
+    // current: with a single test the arrow keys could not choose anything.
+    if (watched == List1 && event->type() == QEvent::FocusIn && List1->count() > 0 &&
+        List1->selectedItems().isEmpty()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
+            List1->setCurrentRow(std::max(List1->currentRow(), 0));
+            List1->currentItem()->setSelected(true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString Seltest::selectedEntry() const {

@@ -66,6 +66,9 @@ public:
 signals:
     void helpRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillTestList();
     void say(const QString& text);

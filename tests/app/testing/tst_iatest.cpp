@@ -768,6 +768,22 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // A new question puts the keyboard on Next; Alt+E takes it to the answer
+    // box of a typed answer, and what is typed there is what is stored.
+    void altEReachesTheTypedAnswer() {
+        TakingFixture f;
+        Iatest w(f.state, "Unit 1", "js", f.ui);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.moveToPosition(3);
+        QVERIFY(QApplication::focusWidget() != w.txtAns);
+        QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w.txtAns);
+        QTest::keyClicks(QApplication::focusWidget(), "Rome");
+        QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(f.rows(13), QStringList{"T|N|Rome"});
+    }
+
     // Each option is shown only up to the last answer that has text, and is
     // named with its letter and its text.
     void answerOptionsShownAndNamed_data() {

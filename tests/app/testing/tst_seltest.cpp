@@ -98,6 +98,8 @@ private slots:
     void beginChecks();
     void keepsChoicesForNextTaking();
     void tabOrderBeginsBeforeQuit();
+    void keyboardAloneBeginsATaking_data();
+    void keyboardAloneBeginsATaking();
     void stepsAreWholeLines();
 };
 
@@ -410,6 +412,39 @@ void TestSeltest::tabOrderBeginsBeforeQuit() {
     }
     QCOMPARE(stops,
              (QStringList{"cmdOpen", "List1", "txtID", "optTestType(0)", "cmdBegin", "cmdQuit"}));
+}
+
+// A student without a mouse: Tab into the list chooses the test shown
+// there, the arrows move the choice, and Enter in the I.D. box begins.
+void TestSeltest::keyboardAloneBeginsATaking_data() {
+    QTest::addColumn<QStringList>("tests");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("chosen"); // row of the list that is taken
+    QTest::newRow("the only test") << QStringList{"Quiz"} << 0 << 0;
+    QTest::newRow("the only test, arrow pressed") << QStringList{"Quiz"} << 1 << 0;
+    QTest::newRow("the first of two") << QStringList{"Quiz", "Exam"} << 0 << 0;
+    QTest::newRow("the second of two") << QStringList{"Quiz", "Exam"} << 1 << 1;
+}
+
+void TestSeltest::keyboardAloneBeginsATaking() {
+    QFETCH(QStringList, tests);
+    QFETCH(int, downs);
+    QFETCH(int, chosen);
+    Fixture f;
+    f.student(QStringLiteral("ab12"));
+    f.open(f.bank(QStringLiteral("bank.tbd"), tests));
+    QString begunWith;
+    f.w->beginTaking = [&](Seltest& sel) { begunWith = sel.selectedEntry(); };
+
+    f.w->cmdOpen->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.w->List1);
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(f.w->List1, Qt::Key_Down);
+    QTest::keyClick(f.w->List1, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(begunWith, f.entries().at(chosen));
 }
 
 // The numbered steps are five whole lines: none is wrapped, none left alone
