@@ -12,6 +12,9 @@ namespace tobrin {
 struct AppPaths {
     QString dataDir;
     QString configDir;
+    // The PostgreSQL server that holds the results and file options instead
+    // of the two files in dataDir (a libpq connection string), or empty.
+    QString resultsServer;
 
     QString templateShell() const { return dataDir + QStringLiteral("/tmshell.tpl"); }
     QString resultsDb() const { return dataDir + QStringLiteral("/tbstudnt.sdb"); }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -198,9 +199,28 @@ void releaseUse(const QString& key) noexcept {
 
 } // namespace
 
+namespace {
+
+// The engine's code of a failure. A server connection that broke without
+// the server saying so gets a code of its own, so that it is retried.
+QString errorCode(const QSqlError& e) {
+    if (!e.nativeErrorCode().isEmpty())
+        return e.nativeErrorCode();
+    const QString text = e.databaseText() + u' ' + e.driverText();
+    for (const char* lost : {"server closed the connection", "no connection to the server",
+                             "terminating connection", "could not connect to server",
+                             "connection to server", "Connection refused"}) {
+        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
+            return QLatin1String(DbError::kConnectionLost);
+    }
+    return {};
+}
+
+} // namespace
+
 [[noreturn]] void throwQueryError(const QSqlQuery& query) {
     const QSqlError e = query.lastError();
-    throw DbError(engineText(e), e.nativeErrorCode());
+    throw DbError(engineText(e), errorCode(e));
 }
 
 Database Database::connect(const QString& absolutePath, DbKind kind, bool readOnly) {
@@ -294,6 +314,62 @@ Database Database::open(const QString& path, DbKind kind, bool readOnly,
     return db;
 }
 
+Database Database::openServer(const QString& connection) {
+    const QString shown = connection.simplified();
+    static const QRegularExpression passwordKey(QStringLiteral("(^|\\s)password\\s*="),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (connection.contains(passwordKey) || connection.contains(QLatin1String("://")))
+        throw DbError(QStringLiteral(
+            "The results server must be named without a password (for example "
+            "\"host=exams.school.lan dbname=tobrin user=room12\"). Put the password in "
+            "~/.pgpass or a service file instead."));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw DbError(QStringLiteral("Cannot connect to the results server \"%1\": the "
+                                     "PostgreSQL driver of Qt is not installed "
+                                     "(package libqt6sql6-psql).")
+                          .arg(shown));
+    Database db;
+    db.m_connection = nextConnectionName();
+    db.m_path = shown;
+    db.m_kind = DbKind::Shared;
+    db.m_engine = Engine::Postgres;
+    QString openError;
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db.m_connection);
+        // The whole libpq string goes to the driver as its options.
+        conn.setConnectOptions(connection.simplified());
+        if (!conn.open())
+            openError = engineText(conn.lastError());
+    }
+    if (!openError.isEmpty()) {
+        db.close();
+        if (openError.contains(QLatin1String("no password supplied")) ||
+            openError.contains(QLatin1String("password authentication failed")))
+            throw DbError(
+                QStringLiteral("The results server \"%1\" asks for a password, and none was "
+                               "found. Tobrin never stores one: put it in ~/.pgpass "
+                               "(host:port:database:user:password, readable by you alone), "
+                               "in a service file, or in the PGPASSWORD environment variable.")
+                    .arg(shown));
+        throw DbError(QStringLiteral("Cannot connect to the results server \"%1\": %2")
+                          .arg(shown, openError.trimmed()),
+                      QLatin1String(DbError::kConnectionLost));
+    }
+    // Dates are kept as text; the session speaks UTF-8 whatever the server's locale.
+    db.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    return db;
+}
+
+void Database::reconnect() {
+    QSqlDatabase conn = connection();
+    conn.close();
+    if (!conn.open())
+        throw DbError(QStringLiteral("The results server \"%1\" cannot be reached: %2")
+                          .arg(m_path, engineText(conn.lastError()).trimmed()),
+                      QLatin1String(DbError::kConnectionLost));
+    QSqlQuery(conn).exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+}
+
 void Database::configure() {
     // Files come from anywhere: functions in their schema must not run.
     exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
@@ -304,7 +380,7 @@ void Database::configure() {
 
 Database::Database(Database&& other) noexcept
     : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)),
-      m_kind(other.m_kind), m_readOnly(other.m_readOnly),
+      m_kind(other.m_kind), m_engine(other.m_engine), m_readOnly(other.m_readOnly),
       m_txDepth(std::exchange(other.m_txDepth, 0)), m_lockWait(other.m_lockWait),
       m_useKey(std::exchange(other.m_useKey, QString())) {}
 
@@ -314,6 +390,7 @@ Database& Database::operator=(Database&& other) noexcept {
         m_connection = std::exchange(other.m_connection, QString());
         m_path = std::move(other.m_path);
         m_kind = other.m_kind;
+        m_engine = other.m_engine;
         m_readOnly = other.m_readOnly;
         m_txDepth = std::exchange(other.m_txDepth, 0);
         m_lockWait = other.m_lockWait;
@@ -352,15 +429,25 @@ QSqlDatabase Database::connection() const {
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throwQueryError(q);
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throwQueryError(q);
-    return q;
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (q.prepare(sql)) {
+            for (const QVariant& p : params)
+                q.addBindValue(p);
+            if (q.exec())
+                return q;
+        }
+        // A statement on its own, outside a transaction, runs again once on a
+        // new connection when the server cut the old one; inside a transaction
+        // the whole transaction is retried (write()).
+        const QSqlError e = q.lastError();
+        const DbError error(engineText(e), errorCode(e));
+        if (m_engine != Engine::Postgres || m_txDepth > 0 || attempt > 0 ||
+            !error.isConnectionLost())
+            throw error;
+        const_cast<Database*>(this)->reconnect();
+    }
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) const {
@@ -369,7 +456,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
 }
 
 void Database::setBusyTimeout(qint64 ms) const noexcept {
-    if (m_connection.isEmpty())
+    if (m_connection.isEmpty() || m_engine != Engine::Sqlite)
         return;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max<qint64>(ms, 0)));
@@ -388,6 +475,12 @@ void Database::write(const std::function<void()>& work) {
         ~RestoreWait() { db.setBusyTimeout(kBusyTimeoutMs); }
     } restoreWait{*this};
     const auto givenUp = [&](const DbError& e) {
+        if (e.isConnectionLost())
+            return DbError(QStringLiteral("The results server \"%1\" cannot be reached, so "
+                                          "the change was not made. Please try again in a "
+                                          "moment, or tell your instructor.")
+                               .arg(m_path),
+                           e.nativeCode());
         return DbError(QStringLiteral("Another user or station is writing to \"%1\" right now, "
                                       "so the change was not made. Please try again in a moment.")
                            .arg(m_path),
@@ -398,16 +491,31 @@ void Database::write(const std::function<void()>& work) {
         QThread::msleep(static_cast<unsigned long>(
             std::min<qint64>(left, 50 + QRandomGenerator::global()->bounded(200))));
     };
+    const bool server = m_engine == Engine::Postgres;
+    // Worth another attempt: a busy file, a transaction that lost on the
+    // server, or a server connection that was cut (made again first).
+    const auto retry = [&](const DbError& e) {
+        if (!e.isBusy() && !(server && e.isConnectionLost()))
+            return false;
+        if (deadline.hasExpired())
+            throw givenUp(e);
+        pause();
+        if (e.isConnectionLost()) {
+            try {
+                reconnect();
+            } catch (const DbError&) {
+                // Tried again after the next pause, until the deadline.
+            }
+        }
+        return true;
+    };
     for (;;) {
         setBusyTimeout(deadline.remainingTime());
         try {
-            exec(QStringLiteral("BEGIN IMMEDIATE"));
+            exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& e) {
-            if (!e.isBusy())
+            if (!retry(e))
                 throw;
-            if (deadline.hasExpired())
-                throw givenUp(e);
-            pause();
             continue;
         }
         m_txDepth = 1;
@@ -420,11 +528,8 @@ void Database::write(const std::function<void()>& work) {
         } catch (const DbError& e) {
             QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
             m_txDepth = 0;
-            if (!e.isBusy())
+            if (!retry(e))
                 throw;
-            if (deadline.hasExpired())
-                throw givenUp(e);
-            pause();
         } catch (...) {
             QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
             m_txDepth = 0;
@@ -433,7 +538,35 @@ void Database::write(const std::function<void()>& work) {
     }
 }
 
+void Database::lockTakingNumbers(const QString& id, const QString& testName) const {
+    // The file's write transaction already serializes its writers.
+    if (m_engine != Engine::Postgres)
+        return;
+    scalar(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(lower(?) || chr(9) || "
+                          "lower(?), 0))"),
+           {id, testName});
+}
+
+QStringList Database::tables() const {
+    QSqlQuery q = exec(m_engine == Engine::Postgres
+                           ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                            "WHERE table_schema = current_schema() ORDER BY 1")
+                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
+                                            "('table','view') AND name NOT LIKE 'sqlite_%' "
+                                            "ORDER BY 1"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 bool Database::hasTable(const QString& table) const {
+    if (m_engine == Engine::Postgres)
+        return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                     "table_schema = current_schema() AND lower(table_name) = "
+                                     "lower(?)"),
+                      {table})
+                   .toInt() > 0;
     return scalar(
                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
                               "AND name = ? COLLATE NOCASE"),
@@ -442,8 +575,13 @@ bool Database::hasTable(const QString& table) const {
 }
 
 QStringList Database::columns(const QString& table) const {
-    QSqlQuery q =
-        exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QSqlQuery q = exec(
+        m_engine == Engine::Postgres
+            ? QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                             "table_schema = current_schema() AND lower(table_name) = lower(?) "
+                             "ORDER BY ordinal_position")
+            : QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+        {table});
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -451,13 +589,15 @@ QStringList Database::columns(const QString& table) const {
 }
 
 QString Database::journalMode() const {
+    if (m_engine == Engine::Postgres)
+        return {};
     return scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
 }
 
 void Database::readInBulk() {
     // A memory-mapped file is read without a copy per page. Not over a
     // network, where the mapping may not see another station's changes.
-    if (!isOnNetworkFilesystem(m_path))
+    if (m_engine == Engine::Sqlite && !isOnNetworkFilesystem(m_path))
         exec(QStringLiteral("PRAGMA mmap_size=268435456"));
 }
 

@@ -23,6 +23,10 @@ class FileHold;
 // filesystem, where WAL does not work.
 enum class DbKind { QuestionBank, Shared };
 
+// The engine behind a Database: a file of the embedded engine, or a PostgreSQL
+// server that holds the results and file options of a whole school.
+enum class Engine { Sqlite, Postgres };
+
 // One open database file with its own named connection. The connection is
 // closed and removed when the object goes away. Not copyable; movable.
 class Database {
@@ -43,6 +47,13 @@ public:
     // it (the journal mode is set after it); what it throws is passed on.
     static Database open(const QString& path, DbKind kind, bool readOnly = false,
                          const std::function<void(Database&)>& verify = {});
+    // Connects to a PostgreSQL server named by a libpq connection string
+    // ("host=exams.school.lan dbname=tobrin user=room12", "service=tobrin").
+    // A password never comes from the program: libpq finds it in ~/.pgpass, a
+    // service file or the PG* environment. A string that holds one, a server
+    // that cannot be reached and one that asks for a password none of those
+    // places gives are refused with a message naming the server (DbError).
+    static Database openServer(const QString& connection);
     // The engine's code for a journal that could not be rolled back.
     static constexpr const char* kUnfinishedChangeCode = "776";
 
@@ -52,8 +63,10 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
+    // The file's path, or the server's connection string.
     const QString& path() const { return m_path; }
     DbKind kind() const { return m_kind; }
+    Engine engine() const { return m_engine; }
     bool isOpen() const { return !m_connection.isEmpty(); }
     // True when changes cannot be saved: opened read-only or found unwritable.
     bool isReadOnly() const { return m_readOnly; }
@@ -71,7 +84,10 @@ public:
     // for and the whole transaction retried, for at most lockWaitLimit() over all
     // attempts; then it throws DbError (isBusy()) saying that another user or
     // station is writing to the file. Any exception rolls back and is passed on.
-    // Nested calls join the outer transaction.
+    // Nested calls join the outer transaction. On a server, a transaction that
+    // lost to another (serialization, deadlock) or whose connection was cut is
+    // retried the same way, on a new connection when the old one is gone; when
+    // the server stays away it throws DbError (isConnectionLost()).
     void write(const std::function<void()>& work);
     bool inTransaction() const { return m_txDepth > 0; }
 
@@ -79,7 +95,13 @@ public:
     std::chrono::milliseconds lockWaitLimit() const { return m_lockWait; }
     void setLockWaitLimit(std::chrono::milliseconds limit) { m_lockWait = limit; }
 
+    // Serializes the choice of the next taking number of (id, testName) until
+    // the transaction ends, on any number of stations. Call inside write().
+    void lockTakingNumbers(const QString& id, const QString& testName) const;
+
     bool hasTable(const QString& table) const;
+    // The names of the tables of the database (on a server: of its schema).
+    QStringList tables() const;
     // Column names of a table in table order.
     QStringList columns(const QString& table) const;
 
@@ -118,6 +140,8 @@ public:
 
 private:
     Database() = default;
+    // Connects again after the server cut the connection; throws DbError.
+    void reconnect();
     // Opens the connection and reads the schema; throws DbError.
     static Database connect(const QString& absolutePath, DbKind kind, bool readOnly);
     void configure();
@@ -127,6 +151,7 @@ private:
     QString m_connection;
     QString m_path;
     DbKind m_kind = DbKind::QuestionBank;
+    Engine m_engine = Engine::Sqlite;
     bool m_readOnly = false;
     int m_txDepth = 0;
     std::chrono::milliseconds m_lockWait = kDefaultLockWait;

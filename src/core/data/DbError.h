@@ -24,7 +24,19 @@ public:
     }
     // Another connection or station held the file locked (SQLITE_BUSY or
     // SQLITE_LOCKED, with or without extended bits).
-    bool isBusy() const noexcept { return hasEngineCode(5) || hasEngineCode(6); }
+    // On a server: the transaction lost to another (serialization failure,
+    // deadlock) or a lock was not granted.
+    bool isBusy() const noexcept {
+        return hasEngineCode(5) || hasEngineCode(6) || m_nativeCode == u"40001" ||
+               m_nativeCode == u"40P01" || m_nativeCode == u"55P03";
+    }
+    // The connection to a server was cut or could not be made again.
+    bool isConnectionLost() const noexcept {
+        return m_nativeCode.startsWith(u"08") || m_nativeCode.startsWith(u"57P0") ||
+               m_nativeCode == QLatin1String(kConnectionLost);
+    }
+    // The code of a connection found cut without a code from the server.
+    static constexpr const char* kConnectionLost = "tobrin-connection-lost";
 
 private:
     QString m_message;

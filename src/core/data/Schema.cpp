@@ -92,4 +92,26 @@ void createDatabaseFile(const QString& path, SchemaKind kind) {
     scratch.putInPlace();
 }
 
+QStringList serverTables() {
+    return {QStringLiteral("student"), QStringLiteral("test"), QStringLiteral("response"),
+            QStringLiteral("fileopts")};
+}
+
+void createServerSchema(Database& server) {
+    QFile f(QStringLiteral(":/data/schema/server.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("The built-in schema \"server\" is missing."));
+    const QString script = QString::fromUtf8(f.readAll());
+    server.write([&] {
+        const QStringList present = server.tables();
+        if (!present.isEmpty())
+            throw DbError(QStringLiteral("The database of the results server \"%1\" is not "
+                                         "empty (it holds %2): Tobrin makes its tables only in "
+                                         "an empty database.")
+                              .arg(server.path(), present.join(QStringLiteral(", "))));
+        for (const QString& stmt : statements(script))
+            server.exec(stmt);
+    });
+}
+
 } // namespace tobrin

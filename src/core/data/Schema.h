@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tobrin {
 
@@ -31,5 +32,14 @@ QString schemaScript(SchemaKind kind);
 // so a failure never leaves a half-made file. The file carries kApplicationId
 // from its first commit. Throws DbError.
 void createDatabaseFile(const QString& path, SchemaKind kind);
+
+// Creates the results and file-options tables on a PostgreSQL server's empty
+// database, in one transaction. A database that already holds tables is
+// refused (DbError naming them), so that nothing of another program's is
+// touched and nothing is made twice.
+void createServerSchema(Database& server);
+
+// The tables the server schema makes, in the order of the script.
+QStringList serverTables();
 
 } // namespace tobrin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/AppPaths.h"
+#include "data/Database.h"
+
+namespace tobrin {
+
+// Where the results and the file options live: the files tbstudnt.sdb and
+// FOpt.sdb in the application directory, or, when paths.resultsServer names
+// one, a PostgreSQL server. Every window and command opens them here, so that
+// the rest of the program does not know which.
+
+// Sets paths.resultsServer from `override` (the --results-server option) or,
+// when that is empty, from the settings file ([results] server). Throws
+// DbError when the setting holds a password.
+void chooseResultsServer(AppPaths& paths, const QString& override = {});
+
+bool resultsOnServer(const AppPaths& paths);
+
+// Opens the results (students, takings, responses). Throws DbError.
+Database openResults(const AppPaths& paths, bool readOnly = false);
+// Opens the file options (the administration options of each bank). Throws DbError.
+Database openFileOptions(const AppPaths& paths);
+
+// How the results are named to a user: the server's connection string, or the
+// results file's path.
+QString resultsPlace(const AppPaths& paths);
+
+} // namespace tobrin
