@@ -77,7 +77,7 @@ void reportLatencies(benchmark::State& state, std::vector<double>& ms) {
 // Find the response row of one question of one taking (as showing a question
 // does), rewrite it, commit.
 void BM_RecordAnswer(benchmark::State& state) {
-    ResultsStore store(largeResults());
+    ResultsStore store(Database::open(largeResults(), DbKind::Shared));
     const TakingKey key{QStringLiteral("student137"), QStringLiteral("Unit 7"), 1 + 3637 % 3};
     std::vector<double> ms;
     QElapsedTimer t;

@@ -114,10 +114,13 @@ qint64 Students::save(const StudentRecord& record) {
             QStringList marks;
             for (int i = 0; i < kStudentFieldCount; ++i)
                 marks << QStringLiteral("?");
-            QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO student (%1) VALUES (%2)")
-                                        .arg(columnList(), marks.join(QLatin1Char(','))),
-                                    params);
-            rowid = q.lastInsertId().toLongLong();
+            QSqlQuery q =
+                m_db.exec(QStringLiteral("INSERT INTO student (%1) VALUES (%2) RETURNING rowid")
+                              .arg(columnList(), marks.join(QLatin1Char(','))),
+                          params);
+            if (!q.next())
+                throw DbError(tr("The student's record was not added to the results database."));
+            rowid = q.value(0).toLongLong();
             return;
         }
         QStringList sets;

@@ -1,6 +1,7 @@
 #include "testing/ResultsStore.h"
 
 #include "data/DateFormats.h"
+#include "data/ResultsDatabase.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -34,8 +35,8 @@ auto retryWhileBusy(std::chrono::milliseconds patience, F&& f) -> decltype(f()) 
     }
 }
 
-Database openShared(const QString& path, std::chrono::milliseconds patience) {
-    return retryWhileBusy(patience, [&] { return Database::open(path, DbKind::Shared); });
+Database openShared(const AppPaths& paths, std::chrono::milliseconds patience) {
+    return retryWhileBusy(patience, [&] { return openResults(paths); });
 }
 
 QVariant textOrNull(const std::optional<QString>& v) {
@@ -73,8 +74,11 @@ bool isBusy(const DbError& e) {
     return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
 }
 
-ResultsStore::ResultsStore(const QString& path, std::chrono::milliseconds patience)
-    : m_patience(patience), m_db(openShared(path, patience)) {}
+ResultsStore::ResultsStore(const AppPaths& paths, std::chrono::milliseconds patience)
+    : m_patience(patience), m_db(openShared(paths, patience)) {}
+
+ResultsStore::ResultsStore(Database db, std::chrono::milliseconds patience)
+    : m_patience(patience), m_db(std::move(db)) {}
 
 template <typename F> auto ResultsStore::patiently(F&& f) -> decltype(f()) {
     // Inside a transaction the outer write decides whether to try again.
@@ -111,8 +115,10 @@ int ResultsStore::nextTakingNumber(const QString& id, const QString& testName) {
 int ResultsStore::openTaking(const TakingStart& start) {
     int seq = 0;
     write([&] {
-        // BEGIN IMMEDIATE holds the write lock from here to the commit: no other
-        // station can number the same taking in between.
+        // No other station numbers a taking of this student and test between
+        // the read and the insert: the file's write transaction holds the
+        // whole file, a server holds the lock on these numbers to the commit.
+        m_db.lockTakingNumbers(start.studentId, start.testName);
         seq = m_db.scalar(
                       QStringLiteral("SELECT max(testseq) FROM test WHERE id = ? AND testname = ?"),
                       {start.studentId, start.testName})
@@ -165,14 +171,24 @@ ResponseRow ResultsStore::addResponse(const TakingKey& key, qint64 dbq, int qnbr
                                       const std::optional<QString>& origTest,
                                       const QDateTime& shown) {
     ResponseRow row;
+    std::optional<ResponseRow> existing;
     write([&] {
-        const QSqlQuery q = m_db.exec(
+        // A retried transaction whose first commit went through finds its row.
+        existing = findResponse(key, dbq, origTest);
+        if (existing)
+            return;
+        QSqlQuery q = m_db.exec(
             QStringLiteral("INSERT INTO response (ID, TestName, TestSeq, Correct, DBQ, QNbr, "
-                           "DateTime, OrigTest) VALUES (?,?,?,?,?,?,?,?)"),
+                           "DateTime, OrigTest) VALUES (?,?,?,?,?,?,?,?) RETURNING rowid"),
             {key.id, key.testName, key.testSeq, correct, dbq, qnbr, dates::toStored(shown),
              textOrNull(origTest)});
-        row.rowid = q.lastInsertId().toLongLong();
+        if (!q.next())
+            throw DbError(QStringLiteral("The question's response row was not added to the "
+                                         "results database."));
+        row.rowid = q.value(0).toLongLong();
     });
+    if (existing)
+        return *existing;
     row.correct = correct;
     row.qnbr = qnbr;
     row.dbq = dbq;

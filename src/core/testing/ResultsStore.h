@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AppPaths.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -67,17 +68,20 @@ struct RecordedAnswer {
     std::optional<QString> isRight;    // "Y"/"N"; nothing leaves the field as it is
 };
 
-// The operations of the testing module on the results database tbstudnt.sdb.
-// The file is shared by every test station: a busy database is waited for and
-// the operation retried until `patience` has passed, so a student never meets
-// "database is locked" while another station writes.
+// The operations of the testing module on the results (the file tbstudnt.sdb or
+// the school's server). They are shared by every test station: a busy file is
+// waited for and the operation retried until `patience` has passed, so a student
+// never meets "database is locked" while another station writes.
 class ResultsStore {
 public:
     static constexpr std::chrono::milliseconds kDefaultPatience{60000};
     static constexpr std::chrono::milliseconds kBriefWait{250};
 
-    explicit ResultsStore(const QString& path,
+    // Opens the results where `paths` says they live.
+    explicit ResultsStore(const AppPaths& paths,
                           std::chrono::milliseconds patience = kDefaultPatience);
+    // Works on results already open.
+    explicit ResultsStore(Database db, std::chrono::milliseconds patience = kDefaultPatience);
 
     Database& database() { return m_db; }
 
@@ -96,7 +100,9 @@ public:
     // test takes part (`origTest` set).
     std::optional<ResponseRow> findResponse(const TakingKey& key, qint64 dbq,
                                             const std::optional<QString>& origTest = {});
-    // Adds the row for a question shown for the first time and returns it.
+    // Adds the row for a question shown for the first time and returns it; a
+    // row already there for that question (a write retried after its commit
+    // was lost with the connection) is returned instead of a second one.
     ResponseRow addResponse(const TakingKey& key, qint64 dbq, int qnbr, const QString& correct,
                             const std::optional<QString>& origTest, const QDateTime& shown);
     // How long a write waits for a station that holds the file: with the

@@ -25,7 +25,7 @@ Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString&
                UniformSource draw, std::chrono::milliseconds patience,
                const BeforeOpening& beforeOpening)
     : m_mode(state.randomMode), m_file(state.currentFile),
-      m_store(state.paths.resultsDb(), patience) {
+      m_store(state.paths, patience) {
     const std::optional<Student> student = m_store.findStudent(typedId);
     if (!student)
         throw DbError(QLatin1String(kStudentNotFound) + typedId);

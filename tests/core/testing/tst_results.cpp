@@ -29,7 +29,7 @@ class TestResults : public QObject {
 private slots:
     void studentsAreFoundWithoutRegardToCase() {
         test::AppFixture f;
-        ResultsStore store(f.state.paths.resultsDb());
+        ResultsStore store(f.state.paths);
         test::TestingData::student(store.database(), "JSmith", "Smith", "Jonathan", "Q");
         test::TestingData::student(store.database(), "jsmith", "Other", "Second");
         const std::optional<Student> s = store.findStudent(QStringLiteral("JSMITH"));
@@ -42,7 +42,7 @@ private slots:
 
     void takingNumbers() {
         test::AppFixture f;
-        ResultsStore store(f.state.paths.resultsDb());
+        ResultsStore store(f.state.paths);
         const QString unit = QStringLiteral("Unit 1");
         QCOMPARE(store.nextTakingNumber("js", unit), 1);
         QCOMPARE(store.openTaking(startOf("js", unit)), 1);
@@ -84,7 +84,7 @@ private slots:
         QFETCH(int, deleted);
         QFETCH(int, next);
         test::AppFixture f;
-        ResultsStore store(f.state.paths.resultsDb());
+        ResultsStore store(f.state.paths);
         const QString unit = QStringLiteral("Unit 1");
         for (int seq = 1; seq <= 3; ++seq)
             QCOMPARE(store.openTaking(startOf("js", unit)), seq);
@@ -100,7 +100,7 @@ private slots:
 
     void concurrentOpeningsGetDifferentNumbers() {
         test::AppFixture f;
-        const QString path = f.state.paths.resultsDb();
+        const AppPaths& paths = f.state.paths;
         constexpr int kThreads = 4;
         constexpr int kEach = 15;
         std::atomic<int> ready{0};
@@ -110,7 +110,7 @@ private slots:
         for (int t = 0; t < kThreads; ++t) {
             threads << QThread::create([&, t] {
                 try {
-                    ResultsStore store(path);
+                    ResultsStore store(paths);
                     ++ready;
                     while (ready < kThreads) {
                     }
@@ -138,7 +138,7 @@ private slots:
 
     void responsesAreFoundAddedAndRewritten() {
         test::AppFixture f;
-        ResultsStore store(f.state.paths.resultsDb());
+        ResultsStore store(f.state.paths);
         const TakingKey key{"js", "Random From Each Test", 2};
         const QDateTime shown(QDate(2026, 3, 14), QTime(9, 6));
         QVERIFY(!store.findResponse(key, 7));
@@ -186,7 +186,7 @@ private slots:
 
     void closingATakingCompletesItsRow() {
         test::AppFixture f;
-        ResultsStore store(f.state.paths.resultsDb());
+        ResultsStore store(f.state.paths);
         const int seq = store.openTaking(startOf("js", "Unit 1"));
         TakingResult result{4, 3, 75.0, QDateTime(QDate(2026, 3, 14), QTime(10, 0)),
                             QStringLiteral("/srv/biology.tbd")};
