@@ -4,6 +4,7 @@
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/ResultsDatabase.h"
 #include "results/ItemAnalysis.h"
 
 #include <QCommandLineParser>
@@ -58,7 +59,7 @@ int runAnalyze(const QStringList& arguments) {
         if (!csvPath.isEmpty() && QFileInfo::exists(csvPath))
             throw DbError(kFileExists);
         const AppPaths paths = AppPaths::standard(parser.value(dataDir));
-        Database db = Database::open(paths.resultsDb(), DbKind::Shared, true);
+        Database db = openResults(paths, true);
         const results::ItemAnalysis a = results::analyseItems(db, test, *filter);
         for (const auto& [name, value] : results::testFigures(a))
             out << name << '\t' << value << '\n';

@@ -4,6 +4,7 @@
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/ResultsDatabase.h"
 #include "results/Exports.h"
 #include "results/TestStatistics.h"
 
@@ -63,7 +64,7 @@ int runResults(const QStringList& arguments) {
         const QString subject = args.at(1);
         if (subject.isEmpty())
             throw DbError(command == kExportStudent ? kNoStudent : kSelectTest);
-        Database results = Database::open(paths.resultsDb(), DbKind::Shared, true);
+        Database results = openResults(paths, true);
         if (command == kStats) {
             printStats(results, subject, out);
             return 0;

@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "data/ProgramState.h"
 #include "data/QuestionBank.h"
+#include "data/ResultsDatabase.h"
 #include "exams/TestCatalogue.h"
 #include "testing/FileOptions.h"
 #include "testing/Taking.h"
@@ -71,7 +72,7 @@ QString selectTest(ProgramState& state, const QString& file, const QString& test
         throw Refusal{QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path)};
     state.currentFile = path;
 
-    Database fopt = Database::open(state.paths.fileOptionsDb(), DbKind::Shared);
+    Database fopt = openFileOptions(state.paths);
     const TestList options = loadTestingOptions(findFileOptions(fopt, path), state);
 
     const QLatin1String notSelected("No Test has been selected, please select a test");

@@ -6,6 +6,7 @@
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "data/DbError.h"
+#include "data/ResultsDatabase.h"
 #include "results/ResultsCommon.h"
 
 #include <QAreaSeries>
@@ -210,11 +211,11 @@ void FrmItemAnalysis::analyse() {
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
-    const QString resultsDb = m_state.paths.resultsDb();
+    const AppPaths paths = m_state.paths;
     const QString test = m_testName;
-    QThread* worker = QThread::create([outcome, resultsDb, test, filter] {
+    QThread* worker = QThread::create([outcome, paths, test, filter] {
         try {
-            Database db = Database::open(resultsDb, DbKind::Shared, true);
+            Database db = openResults(paths, true);
             outcome->analysis = results::analyseItems(db, test, filter);
         } catch (const DbError& e) {
             outcome->error = e.message();

@@ -8,6 +8,7 @@
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "common/WindowOpeners.h"
+#include "data/ResultsDatabase.h"
 #include "results/ResultsCommon.h"
 
 #include <QComboBox>
@@ -127,7 +128,7 @@ void FrmStudinfo::fillStudentList() {
     const QSignalBlocker block(cmbStudent);
     cmbStudent->clear();
     try {
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         cmbStudent->addItems(results::Students(db).ids());
     } catch (const DbError& e) {
         m_ui.error(e.message());
@@ -139,7 +140,7 @@ void FrmStudinfo::fillTestList(const QString& id) {
     cmbTest->clear();
     if (id.isEmpty())
         return;
-    Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+    Database db = openResults(m_state.paths);
     cmbTest->addItems(results::Students(db).testNames(id));
     cmbTest->setCurrentIndex(-1);
 }
@@ -160,7 +161,7 @@ void FrmStudinfo::chooseStudent(const QString& id) {
     if (id.isEmpty() || id == QLatin1String(" "))
         return;
     try {
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         const std::optional<results::StudentRecord> record = results::Students(db).load(id);
         if (!record)
             return; // deleted by another station since the list was filled
@@ -209,7 +210,7 @@ void FrmStudinfo::save() {
         record.values[i] = txtFields[i]->text();
     try {
         BusyCursor busy;
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         m_record.rowid = results::Students(db).save(record);
     } catch (const results::StudentRefused& e) {
         // The typed entries stay for the instructor to put right.
@@ -252,7 +253,7 @@ results::ViewSelection FrmStudinfo::selection() const {
 
 bool FrmStudinfo::exportTo(const QString& path, results::ExportFormat format) {
     return resultswindows::runExport(m_ui, path, [&] {
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         results::writeStudentExport(db, m_record.id(), path, format);
     });
 }
@@ -271,7 +272,7 @@ void FrmStudinfo::deleteStudent() {
         return;
     try {
         BusyCursor busy;
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         // The I.D. as loaded: an unsaved edit of the box names no one's history.
         results::Students(db).remove(m_record.rowid, m_record.id());
     } catch (const DbError& e) {

@@ -7,6 +7,7 @@
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "common/WindowOpeners.h"
+#include "data/ResultsDatabase.h"
 #include "results/FrmItemAnalysis.h"
 #include "results/ResultsCommon.h"
 #include "results/Students.h"
@@ -137,7 +138,7 @@ void FrmTestStats::load() {
     cmbTest->clear();
     cmbStudent->clear();
     try {
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         cmbTest->addItems(results::recordedTestNames(db));
         cmbStudent->addItem(text(kAllStudents));
         cmbStudent->addItems(results::Students(db).ids());
@@ -155,7 +156,7 @@ void FrmTestStats::computeStatistics(const QString& testName) {
     m_testName = testName;
     m_stats = {};
     try {
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         m_stats = results::TestStatistics::ofTest(db, testName);
     } catch (const DbError& e) {
         m_ui.error(e.message());
@@ -190,7 +191,7 @@ void FrmTestStats::report(ReportDestination destination) {
 bool FrmTestStats::writeExport(const QString& path, results::ExportFormat format) {
     const QString test = cmbTest->currentText();
     return resultswindows::runExport(m_ui, path, [&] {
-        Database db = Database::open(m_state.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(m_state.paths);
         results::writeTestExport(db, test, path, format);
     });
 }

@@ -5,6 +5,7 @@
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "data/ProgramState.h"
+#include "data/ResultsDatabase.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -104,7 +105,7 @@ bool ResultsGridWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool ResultsGridWindow::openView() {
     try {
-        m_db.emplace(Database::open(m_state.paths.resultsDb(), DbKind::Shared));
+        m_db.emplace(openResults(m_state.paths));
     } catch (const DbError& e) {
         m_ui.error(e.message());
         return false;

@@ -6,6 +6,7 @@
 #include "common/ProgramIcon.h"
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
+#include "data/ResultsDatabase.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -273,7 +274,7 @@ void FrmPTOpt::getFile() {
             return;
         }
         BusyCursor busy;
-        Database fopt = Database::open(m_state.paths.fileOptionsDb(), DbKind::Shared);
+        Database fopt = openFileOptions(m_state.paths);
         showForm(testing::getFileOptions(fopt, path));
     } catch (const DbError& e) {
         m_ui.error(e.message());
@@ -283,7 +284,7 @@ void FrmPTOpt::getFile() {
 void FrmPTOpt::saveOptions() {
     try {
         BusyCursor busy;
-        Database fopt = Database::open(m_state.paths.fileOptionsDb(), DbKind::Shared);
+        Database fopt = openFileOptions(m_state.paths);
         if (testing::saveFileOptionsForm(fopt, form()) == testing::SaveVerdict::NeedsCount) {
             busy.restore();
             m_ui.message(QString::fromLatin1(testing::kEnterNumberOfQuestions),

@@ -8,6 +8,7 @@
 
 #include "data/Database.h"
 #include "data/QuestionBank.h"
+#include "data/ResultsDatabase.h"
 #include "testing/FileOptions.h"
 #include "testing/Iatest.h"
 #include "testing/ResultsStore.h"
@@ -193,7 +194,7 @@ void Seltest::openFile() {
         const QFileInfo info(path);
         if (!info.exists() || !info.lastModified().isValid())
             throw DbError(QStringLiteral("Cannot read \"%1\": the file does not exist.").arg(path));
-        Database fopt = Database::open(m_state.paths.fileOptionsDb(), DbKind::Shared);
+        Database fopt = openFileOptions(m_state.paths);
         const testing::TestList list =
             testing::loadTestingOptions(testing::findFileOptions(fopt, path), m_state);
         busy.restore();
@@ -238,7 +239,7 @@ void Seltest::begin() {
         bool found = false;
         {
             BusyCursor busy;
-            testing::ResultsStore results(m_state.paths.resultsDb());
+            testing::ResultsStore results(m_state.paths);
             found = results.findStudent(id).has_value();
         }
         if (!found) {
