@@ -432,7 +432,12 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const {
     for (int attempt = 0;; ++attempt) {
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (q.prepare(sql)) {
+        if (m_engine == Engine::Postgres && params.isEmpty()) {
+            // The server prepares only queries and changes of rows: a statement
+            // without values (BEGIN, SET, CREATE) runs as it is.
+            if (q.exec(sql))
+                return q;
+        } else if (q.prepare(sql)) {
             for (const QVariant& p : params)
                 q.addBindValue(p);
             if (q.exec())
@@ -442,7 +447,17 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const {
         // new connection when the server cut the old one; inside a transaction
         // the whole transaction is retried (write()).
         const QSqlError e = q.lastError();
-        const DbError error(engineText(e), errorCode(e));
+        QString text = engineText(e);
+        QString code = errorCode(e);
+        if (m_engine == Engine::Postgres && code.isEmpty() &&
+            !QSqlQuery(connection()).exec(QStringLiteral("SELECT 1"))) {
+            // A broken connection does not always say so: one that cannot
+            // answer the simplest query is gone.
+            code = QLatin1String(DbError::kConnectionLost);
+            if (text.trimmed().isEmpty())
+                text = QStringLiteral("The results server \"%1\" cannot be reached.").arg(m_path);
+        }
+        const DbError error(text, code);
         if (m_engine != Engine::Postgres || m_txDepth > 0 || attempt > 0 ||
             !error.isConnectionLost())
             throw error;
