@@ -5,6 +5,7 @@
 #include "common/Controls.h"
 #include "common/ProgramIcon.h"
 #include "fileutil/Backup.h"
+#include "results/ServerUpkeep.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -46,6 +47,12 @@ bool FrmBack::choose(const char* title, const char* filter) {
     if (path.isEmpty())
         return false;
     m_path = path;
+    // With the results on a server, the files of the application directory
+    // are not the results: the server's own backup is the tool.
+    if (results::isResultsFileOffServer(m_state.paths, path)) {
+        m_ui.inform(results::serverBackupAdvice(m_state.paths));
+        return false;
+    }
     return true;
 }
 

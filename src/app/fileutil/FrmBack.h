@@ -37,8 +37,9 @@ public:
     void setRenameStep(fileutil::RenameStep rename) { m_rename = std::move(rename); }
 
 private:
-    // Shows the open dialog; false when it was cancelled, and the command then
-    // does nothing.
+    // Shows the open dialog; false when it was cancelled, or when the results
+    // live on a server and the file chosen is one of the results files here
+    // (the server's backup is named instead), and the command then does nothing.
     bool choose(const char* title, const char* filter);
 
     ProgramState& m_state;

@@ -50,6 +50,8 @@ private slots:
     void cancelledDialogDoesNothing_data();
     void cancelledDialogDoesNothing();
     void compactsTheResultsDatabase();
+    void resultsOnServerLeaveTheirFilesAlone_data();
+    void resultsOnServerLeaveTheirFilesAlone();
     void refusesTheBankOpenInTheEditor();
     void compactFailureShowsTheTextAlone();
     void promptShowsItsAmpersand();
@@ -187,6 +189,45 @@ void TestFrmBack::compactsTheResultsDatabase() {
     const Database db = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
     QCOMPARE(db.scalar(QStringLiteral("SELECT lastname FROM student WHERE id = 's1'")).toString(),
              QStringLiteral("Ng"));
+}
+
+void TestFrmBack::resultsOnServerLeaveTheirFilesAlone_data() {
+    QTest::addColumn<bool>("compact"); // "Compact DB", else "Backup DB"
+    QTest::addColumn<QString>("name"); // the file chosen, in the application directory
+    QTest::addColumn<bool>("advised"); // the server's backup is named, nothing else happens
+
+    QTest::newRow("Backup DB of the results file") << false << "tbstudnt.sdb" << true;
+    QTest::newRow("Compact DB of the results file") << true << "tbstudnt.sdb" << true;
+    QTest::newRow("Compact DB of the file options") << true << "FOpt.sdb" << true;
+    QTest::newRow("Compact DB of a question bank") << true << "" << false;
+}
+
+// With the results on a server the files of the application directory are not
+// the results: choosing one names the server's own backup and leaves it as it
+// is, asking nothing more; question banks are compacted as before.
+void TestFrmBack::resultsOnServerLeaveTheirFilesAlone() {
+    QFETCH(bool, compact);
+    QFETCH(QString, name);
+    QFETCH(bool, advised);
+    Fixture f;
+    f.state.paths.resultsServer = QStringLiteral("host=exams.school.lan dbname=tobrin");
+    const QString chosen = name.isEmpty() ? f.bank : f.state.paths.dataDir + u'/' + name;
+    const QByteArray before = f.bytes(chosen);
+
+    f.ui.chooseOpen(chosen);
+    (compact ? f.w.cmdRepair : f.w.cmdBack)->click();
+
+    if (!advised) {
+        QCOMPARE(f.ui.messages(), QStringList{text(fileutil::kCompactComplete)});
+        return;
+    }
+    QCOMPARE(f.ui.calls.size(), 2); // the file dialog and the advice, no name asked
+    QCOMPARE(f.ui.calls.at(1).kind, Kind::Message);
+    const QString shown = f.ui.lastMessage();
+    QVERIFY2(shown.contains(
+                 QLatin1String("pg_dump \"host=exams.school.lan dbname=tobrin\" > results.sql")),
+             qPrintable(shown));
+    QCOMPARE(f.bytes(chosen), before);
 }
 
 void TestFrmBack::refusesTheBankOpenInTheEditor() {
