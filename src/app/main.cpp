@@ -5,6 +5,7 @@
 #include "data/AppPaths.h"
 #include "data/DbError.h"
 #include "data/ProgramState.h"
+#include "data/ResultsDatabase.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,6 +23,12 @@ struct Options {
     QCommandLineOption configDir{QStringLiteral("config-dir"),
                                  QStringLiteral("Use DIR for the settings file (recent files)."),
                                  QStringLiteral("DIR")};
+    QCommandLineOption resultsServer{
+        QStringLiteral("results-server"),
+        QStringLiteral("Keep the results and file options on the PostgreSQL server named by "
+                       "STRING (for example \"host=exams.school.lan dbname=tobrin user=room12\"; "
+                       "no password) for this run, instead of the [results] server setting."),
+        QStringLiteral("STRING")};
 };
 
 void describe(QCoreApplication& app, QCommandLineParser& parser, const Options& options) {
@@ -33,6 +40,7 @@ void describe(QCoreApplication& app, QCommandLineParser& parser, const Options& 
     parser.addVersionOption();
     parser.addOption(options.dataDir);
     parser.addOption(options.configDir);
+    parser.addOption(options.resultsServer);
     parser.addPositionalArgument(
         QStringLiteral("file"),
         QStringLiteral("A question bank (.tbd) to open in the editor, after the instructor "
@@ -82,6 +90,7 @@ int main(int argc, char* argv[]) {
     tobrin::ProgramState state;
     state.paths = tobrin::AppPaths::standard(parser.value(dataDir), parser.value(configDir));
     try {
+        tobrin::chooseResultsServer(state.paths, parser.value(options.resultsServer));
         tobrin::bootstrapAppDirectory(state.paths);
     } catch (const tobrin::DbError& e) {
         ui.error(e.message());

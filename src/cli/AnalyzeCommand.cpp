@@ -37,7 +37,8 @@ int runAnalyze(const QStringList& arguments) {
                                  QStringLiteral("Also write the per-question table to OUT as CSV."),
                                  QStringLiteral("OUT"));
     const QCommandLineOption dataDir = dataDirOption();
-    parser.addOptions({takings, csv, dataDir});
+    const QCommandLineOption server = resultsServerOption();
+    parser.addOptions({takings, csv, dataDir, server});
     parser.addPositionalArgument(QStringLiteral("analyze"), QStringLiteral("The job."));
     parser.addPositionalArgument(QStringLiteral("TEST"), QStringLiteral("The test name."));
     parser.process(arguments);
@@ -58,7 +59,7 @@ int runAnalyze(const QStringList& arguments) {
             parser.isSet(csv) ? QFileInfo(parser.value(csv)).absoluteFilePath() : QString();
         if (!csvPath.isEmpty() && QFileInfo::exists(csvPath))
             throw DbError(kFileExists);
-        const AppPaths paths = AppPaths::standard(parser.value(dataDir));
+        const AppPaths paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         Database db = openResults(paths, true);
         const results::ItemAnalysis a = results::analyseItems(db, test, *filter);
         for (const auto& [name, value] : results::testFigures(a))

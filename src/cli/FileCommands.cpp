@@ -3,11 +3,12 @@
 #include "CliCommon.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
+#include "data/RegularFile.h"
 #include "fileutil/Backup.h"
 #include "fileutil/CsvImport.h"
 #include "fileutil/QuestionInterchange.h"
-#include "data/RegularFile.h"
 #include "fileutil/TestCopy.h"
+#include "results/ServerUpkeep.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -30,8 +31,10 @@ constexpr Usage kUsages[] = {
     {"export", 2,
      "usage: tobrin-cli export BANK.tbd OUT --format gift|moodle-xml|aiken [--test NAME] "
      "[--overwrite]"},
-    {"backup", 2, "usage: tobrin-cli backup FILE TARGET [--overwrite]"},
-    {"compact", 1, "usage: tobrin-cli compact FILE"},
+    {"backup", 2,
+     "usage: tobrin-cli backup FILE TARGET [--overwrite] [--data-dir DIR] "
+     "[--results-server STRING]"},
+    {"compact", 1, "usage: tobrin-cli compact FILE [--data-dir DIR] [--results-server STRING]"},
     {"copy-test", 3, "usage: tobrin-cli copy-test SOURCE.tbd TEST DEST.tbd [--data-dir DIR]"},
 };
 
@@ -40,6 +43,12 @@ const Usage* usageOf(const QString& command) {
         if (command == QLatin1String(u.command))
             return &u;
     return nullptr;
+}
+
+// Backup and compaction may be given a results file, which they keep off when
+// the results live on a server: only they ask where the results are.
+bool mayMeetResults(const QString& command) {
+    return command == QLatin1String("backup") || command == QLatin1String("compact");
 }
 
 // The remarks of a summary, one a line: "skipped: line 12: reason", the
@@ -137,6 +146,8 @@ int run(const QString& command, const QStringList& ops, const AppPaths& paths,
     if (command == QLatin1String("export"))
         return exportQuestions(ops, options, out);
     const bool overwrite = options.overwrite;
+    if (mayMeetResults(command) && results::isResultsFileOffServer(paths, ops.at(0)))
+        throw DbError(results::serverBackupAdvice(paths));
     if (command == QLatin1String("backup")) {
         const QString& target = ops.at(1);
         const QFileInfo info(target);
@@ -177,7 +188,7 @@ bool isFileCommand(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--data-dir") || a == QLatin1String("--format") ||
-            a == QLatin1String("--test"))
+            a == QLatin1String("--test") || a == QLatin1String("--results-server"))
             ++i;
         else if (!a.startsWith(u'-'))
             return usageOf(a) != nullptr;
@@ -202,7 +213,8 @@ int runFileCommand(const QStringList& arguments) {
     const QCommandLineOption test(QStringLiteral("test"),
                                   QStringLiteral("export: only the questions of test NAME."),
                                   QStringLiteral("NAME"));
-    parser.addOptions({dataDir, overwrite, format, test});
+    const QCommandLineOption server = resultsServerOption();
+    parser.addOptions({dataDir, overwrite, format, test, server});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job."));
     parser.process(arguments);
 
@@ -218,13 +230,17 @@ int runFileCommand(const QStringList& arguments) {
     const bool isExport = command == QLatin1String("export");
     if ((parser.isSet(overwrite) && command != QLatin1String("backup") && !isExport) ||
         (parser.isSet(format) && command != QLatin1String("import") && !isExport) ||
-        (parser.isSet(test) && !isExport) || (isExport && !parser.isSet(format))) {
+        (parser.isSet(test) && !isExport) || (isExport && !parser.isSet(format)) ||
+        (parser.isSet(server) && !mayMeetResults(command))) {
         err << usage->text << '\n';
         return 2;
     }
     try {
         const Options options{parser.isSet(overwrite), parser.value(format), parser.value(test)};
-        return run(command, args.mid(1), AppPaths::standard(parser.value(dataDir)), options, out);
+        const AppPaths paths = mayMeetResults(command)
+                                   ? pathsWithResults(parser.value(dataDir), parser.value(server))
+                                   : AppPaths::standard(parser.value(dataDir));
+        return run(command, args.mid(1), paths, options, out);
     } catch (const DbError& e) {
         out.flush();
         err << e.message() << '\n';

@@ -48,7 +48,8 @@ int runResults(const QStringList& arguments) {
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("Write CSV instead of tab-delimited text."));
     const QCommandLineOption dataDir = dataDirOption();
-    parser.addOptions({csv, dataDir});
+    const QCommandLineOption server = resultsServerOption();
+    parser.addOptions({csv, dataDir, server});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job."));
     parser.process(arguments);
 
@@ -60,7 +61,7 @@ int runResults(const QStringList& arguments) {
         parser.showHelp(2);
 
     try {
-        const AppPaths paths = AppPaths::standard(parser.value(dataDir));
+        const AppPaths paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         const QString subject = args.at(1);
         if (subject.isEmpty())
             throw DbError(command == kExportStudent ? kNoStudent : kSelectTest);

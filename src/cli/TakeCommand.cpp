@@ -179,7 +179,8 @@ int runTake(const QStringList& arguments) {
         QStringLiteral("answers-stdin"),
         QStringLiteral("Then read further DBQ=VALUE answers, one a line, from standard input."));
     const QCommandLineOption dataDir = dataDirOption();
-    parser.addOptions({test, student, exam, answer, answersStdin, dataDir});
+    const QCommandLineOption server = resultsServerOption();
+    parser.addOptions({test, student, exam, answer, answersStdin, dataDir, server});
     parser.addPositionalArgument(QStringLiteral("take"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The question-bank file."));
     parser.process(arguments);
@@ -192,7 +193,7 @@ int runTake(const QStringList& arguments) {
 
     try {
         ProgramState state;
-        state.paths = AppPaths::standard(parser.value(dataDir));
+        state.paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         state.testType = parser.isSet(exam) ? QStringLiteral("e") : QStringLiteral("p");
 
         const QString entry = selectTest(state, args.at(1), parser.value(test), parser.isSet(test));

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/ResultsDatabase.h"
 #include "data/Schema.h"
 #include "data/ScratchFiles.h"
 #include "data/WriteFailure.h"
@@ -316,13 +317,7 @@ Database Database::open(const QString& path, DbKind kind, bool readOnly,
 
 Database Database::openServer(const QString& connection) {
     const QString shown = connection.simplified();
-    static const QRegularExpression passwordKey(QStringLiteral("(^|\\s)password\\s*="),
-                                                QRegularExpression::CaseInsensitiveOption);
-    if (connection.contains(passwordKey) || connection.contains(QLatin1String("://")))
-        throw DbError(QStringLiteral(
-            "The results server must be named without a password (for example "
-            "\"host=exams.school.lan dbname=tobrin user=room12\"). Put the password in "
-            "~/.pgpass or a service file instead."));
+    refuseServerPassword(connection);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw DbError(QStringLiteral("Cannot connect to the results server \"%1\": the "
                                      "PostgreSQL driver of Qt is not installed "

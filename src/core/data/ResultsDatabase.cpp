@@ -3,6 +3,7 @@
 #include "formats/IniFile.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tobrin {
 
@@ -16,8 +17,21 @@ const QString kServerKey = QStringLiteral("server");
 void chooseResultsServer(AppPaths& paths, const QString& override) {
     QString server = override.trimmed();
     if (server.isEmpty() && QFileInfo::exists(paths.settingsFile()))
-        server = IniFile::load(paths.settingsFile()).value(kSection, kServerKey, QString()).trimmed();
+        server =
+            IniFile::load(paths.settingsFile()).value(kSection, kServerKey, QString()).trimmed();
+    if (!server.isEmpty())
+        refuseServerPassword(server);
     paths.resultsServer = server;
+}
+
+void refuseServerPassword(const QString& connection) {
+    static const QRegularExpression passwordKey(QStringLiteral("(^|\\s)password\\s*="),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (connection.contains(passwordKey) || connection.contains(QLatin1String("://")))
+        throw DbError(QStringLiteral(
+            "The results server must be named without a password (for example "
+            "\"host=exams.school.lan dbname=tobrin user=room12\"). Put the password in "
+            "~/.pgpass or a service file instead."));
 }
 
 bool resultsOnServer(const AppPaths& paths) {

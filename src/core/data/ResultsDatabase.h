@@ -17,6 +17,10 @@ void chooseResultsServer(AppPaths& paths, const QString& override = {});
 
 bool resultsOnServer(const AppPaths& paths);
 
+// Throws DbError when a server's connection string carries a password, or is a
+// URI that may: a password never comes from the program or its settings.
+void refuseServerPassword(const QString& connection);
+
 // Opens the results (students, takings, responses). Throws DbError.
 Database openResults(const AppPaths& paths, bool readOnly = false);
 // Opens the file options (the administration options of each bank). Throws DbError.
