@@ -140,8 +140,13 @@ void FrmStudinfo::fillTestList(const QString& id) {
     cmbTest->clear();
     if (id.isEmpty())
         return;
-    Database db = openResults(m_state.paths);
-    cmbTest->addItems(results::Students(db).testNames(id));
+    try {
+        Database db = openResults(m_state.paths);
+        cmbTest->addItems(results::Students(db).testNames(id));
+    } catch (const DbError& e) {
+        // A server gone since the record was read: said, not shown as no tests.
+        m_ui.error(e.message());
+    }
     cmbTest->setCurrentIndex(-1);
 }
 
