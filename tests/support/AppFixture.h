@@ -3,6 +3,7 @@
 #include "data/AppPaths.h"
 #include "data/ProgramState.h"
 #include "data/QuestionBank.h"
+#include "support/ResultsEngine.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDirs.h"
 
@@ -10,6 +11,9 @@ namespace tobrin::test {
 
 // What most window tests start from: a populated throw-away application
 // directory, the program state pointing at it, and a scripted interaction.
+// The results and file options are where the current engine pass keeps them
+// (ResultsEngine.h): open them with openResults(dirs.paths) and
+// openFileOptions(dirs.paths).
 struct AppFixture {
     TempAppDirs dirs;
     ProgramState state;
@@ -17,6 +21,7 @@ struct AppFixture {
 
     AppFixture() {
         bootstrapAppDirectory(dirs.paths);
+        placeResults(dirs.paths);
         state.paths = dirs.paths;
     }
 

@@ -1,10 +1,11 @@
 // The student and test exports, byte for byte, in both formats; the export name check.
 #include "data/Database.h"
 #include "data/DbError.h"
-#include "data/Schema.h"
+#include "data/ResultsDatabase.h"
 #include "exams/TestTextFile.h"
 #include "results/Exports.h"
 #include "support/ResultsData.h"
+#include "support/ResultsEngine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,16 +34,19 @@ const QString kResponseHeader8 =
 // Dates in a locale of fixed short forms: "14.03.26" and "09:05".
 const QLocale kLocale(QLocale::German, QLocale::Germany);
 
+const char* const kColumnsGap =
+    "the exports read the columns through pragma_table_info, not Database::columns()";
+
 } // namespace
 
 class TestExports : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_db;
+    AppPaths m_paths;
     int m_files = 0;
 
-    Database open() const { return Database::open(m_db, DbKind::Shared); }
+    Database open() const { return openResults(m_paths); }
     QString nextPath() { return m_dir.filePath(QStringLiteral("export%1.txt").arg(++m_files)); }
     static QByteArray read(const QString& path) {
         QFile f(path);
@@ -51,8 +55,7 @@ class TestExports : public QObject {
 
 private slots:
     void initTestCase() {
-        m_db = m_dir.filePath(QStringLiteral("tbstudnt.sdb"));
-        createDatabaseFile(m_db, SchemaKind::Results);
+        m_paths = test::newResultsPlace(m_dir.filePath(test::engineName(test::resultsEngine())));
         Database db = open();
         test::ResultsData::fill(db);
     }
@@ -85,7 +88,9 @@ private slots:
         QFETCH(QString, id);
         Database db = open();
         const QString path = nextPath();
-        results::writeStudentExport(db, id, path, ExportFormat::TabDelimited, kLocale);
+        TOBRIN_EXPECT_SERVER_GAP(
+            results::writeStudentExport(db, id, path, ExportFormat::TabDelimited, kLocale),
+            kColumnsGap);
         QFETCH(QByteArray, expected);
         QCOMPARE(read(path), expected);
     }
@@ -122,7 +127,9 @@ private slots:
         QFETCH(QString, test);
         Database db = open();
         const QString path = nextPath();
-        results::writeTestExport(db, test, path, ExportFormat::TabDelimited, kLocale);
+        TOBRIN_EXPECT_SERVER_GAP(
+            results::writeTestExport(db, test, path, ExportFormat::TabDelimited, kLocale),
+            kColumnsGap);
         QFETCH(QByteArray, expected);
         QCOMPARE(read(path), expected);
     }
@@ -130,7 +137,9 @@ private slots:
     void studentExportAsCsv() {
         Database db = open();
         const QString path = nextPath();
-        results::writeStudentExport(db, QStringLiteral("js"), path, ExportFormat::Csv, kLocale);
+        TOBRIN_EXPECT_SERVER_GAP(
+            results::writeStudentExport(db, QStringLiteral("js"), path, ExportFormat::Csv, kLocale),
+            kColumnsGap);
         const QByteArray expected =
             "\xEF\xBB\xBF" +
             crlf({"id,lastname,firstname,mi,address1,address2,city,state,zip,phone1,phone2,"
@@ -189,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExports)
+TOBRIN_TEST_MAIN_ON_EACH_ENGINE(TestExports)
 #include "tst_exports.moc"

@@ -1,5 +1,7 @@
 // The history and responses views, deleting a taking, hand grading and the
 // tables of the two reports, on real results databases.
+#include "data/ResultsDatabase.h"
+#include "data/Schema.h"
 #include "results/HandGrading.h"
 #include "results/HistoryView.h"
 #include "results/ViewReports.h"
@@ -21,7 +23,7 @@ namespace {
 using Mode = ViewSelection::Mode;
 
 Database openResults(const test::AppFixture& f) {
-    return Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+    return tobrin::openResults(f.state.paths);
 }
 
 // The value of one column of every row of a loaded model.
@@ -358,8 +360,10 @@ private slots:
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write(QByteArray(4096, 'x'));
         notes.close();
-        const QString path =
-            file == QLatin1String("tbstudnt.sdb") ? f.state.paths.resultsDb() : f.dirs.file(file);
+        // A results file, on either engine: the question file is always a file.
+        const QString path = f.dirs.file(file);
+        if (file == QLatin1String("tbstudnt.sdb"))
+            createDatabaseFile(path, SchemaKind::Results);
         try {
             lookupQuestion(path, 1);
             QFAIL("no failure");
@@ -429,5 +433,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryView)
+TOBRIN_TEST_MAIN_ON_EACH_ENGINE(TestHistoryView)
 #include "tst_historyview.moc"

@@ -1,10 +1,12 @@
 // Item analysis: the figures of a small test worked out by hand, the flags,
 // random question sets, the takings counted, too few takings, and the CSV file.
 #include "data/Database.h"
+#include "data/ResultsDatabase.h"
 #include "results/ItemAnalysis.h"
 #include "results/TestStatistics.h"
 #include "support/AppFixture.h"
 #include "support/ItemAnalysisData.h"
+#include "support/ResultsEngine.h"
 
 #include <QFile>
 #include <QtTest>
@@ -20,11 +22,11 @@ struct Fixture : test::AppFixture {
     QString bank = dirs.file(QStringLiteral("quiz.tbd"));
     Fixture() {
         test::ItemAnalysisData::bank(bank, dirs.paths.templateShell());
-        Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
+        Database db = openResults(dirs.paths);
         test::ItemAnalysisData::fill(db, bank);
     }
     results::ItemAnalysis analyse(const QString& test, TakingFilter filter = TakingFilter::All) {
-        Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared, true);
+        Database db = openResults(dirs.paths, true);
         return results::analyseItems(db, test, filter);
     }
 };
@@ -175,7 +177,7 @@ private slots:
     void interleavedTakings() {
         Fixture f;
         {
-            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            Database db = openResults(f.dirs.paths);
             db.exec(QStringLiteral(
                 "INSERT INTO test (id, testname, datetime, typetest, nbrquest, testseq, filename) "
                 "SELECT id, 'Shuffled', datetime, typetest, nbrquest, testseq, filename FROM test "
@@ -269,7 +271,7 @@ private slots:
     void unseenQuestionsCountAsNotRight() {
         Fixture f;
         {
-            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            Database db = openResults(f.dirs.paths);
             test::ItemAnalysisData::shortTest(db);
         }
         const results::ItemAnalysis a = f.analyse(QStringLiteral("Short"));
@@ -286,8 +288,11 @@ private slots:
         QCOMPARE(answerRows(*a.item(503)), (QStringList{"A* 1 1 0", "B 1 0 0", "no answer 1 0 1"}));
 
         // The statistics window and the history say the same of these takings.
-        Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
-        const results::TestStatistics stats = results::TestStatistics::ofTest(db, "Short");
+        Database db = openResults(f.dirs.paths);
+        results::TestStatistics stats;
+        TOBRIN_EXPECT_SERVER_GAP(stats = results::TestStatistics::ofTest(db, "Short"),
+                                 "TestStatistics::ofTest sums with total(), which the server "
+                                 "does not have");
         QCOMPARE(stats.mean, 46.67);
         QCOMPARE(std::round(*a.mean.value * 100) / 100, stats.mean);
         QList<double> history;
@@ -335,7 +340,7 @@ private slots:
         {
             // "Quiz" again with question numbers beyond the usual range, a
             // question shown twice in a taking, and a taking without responses.
-            Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared);
+            Database db = openResults(f.dirs.paths);
             db.exec(QStringLiteral(
                 "INSERT INTO test (id, testname, datetime, typetest, nbrquest, testseq, filename) "
                 "SELECT id, 'Renumbered', datetime, typetest, nbrquest, testseq, filename "
@@ -350,7 +355,7 @@ private slots:
                 "INSERT INTO response (ID, TestName, TestSeq, DBQ, Correct, Response, IsRight) "
                 "VALUES ('s4', 'Renumbered', 1, 5000101, 'A', 'A', 'Y')"));
         }
-        Database db = Database::open(f.dirs.paths.resultsDb(), DbKind::Shared, true);
+        Database db = openResults(f.dirs.paths, true);
         const auto summary = [&](int runs) {
             const results::ItemAnalysis a = results::analyseItems(db, test, filter, runs);
             QStringList out;
@@ -433,5 +438,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestItemAnalysis)
+TOBRIN_GUI_TEST_MAIN_ON_EACH_ENGINE(TestItemAnalysis)
 #include "tst_itemanalysis.moc"

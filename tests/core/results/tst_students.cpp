@@ -1,6 +1,7 @@
 // The students of the results database: listing, saving with its refusals, and
 // deleting a student with everything recorded for them.
 #include "data/Database.h"
+#include "data/ResultsDatabase.h"
 #include "results/Students.h"
 #include "support/AppFixture.h"
 #include "support/TestingData.h"
@@ -13,7 +14,7 @@ using namespace tobrin::results;
 namespace {
 
 struct Fixture : test::AppFixture {
-    Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
+    Database db = openResults(dirs.paths);
     Students students{db};
 
     int count(const QString& table) const {
@@ -130,7 +131,8 @@ private slots:
 
         f.students.remove(99, amy.id());
         QCOMPARE(f.students.ids(), QStringList{"bob"});
-        QCOMPARE(f.db.scalar(QStringLiteral("SELECT group_concat(id) FROM test")).toString(),
+        QCOMPARE(f.count(QStringLiteral("test")), 1);
+        QCOMPARE(f.db.scalar(QStringLiteral("SELECT id FROM test")).toString(),
                  QStringLiteral("bob"));
         QCOMPARE(
             f.db.scalar(QStringLiteral("SELECT count(*) FROM response WHERE ID = 'bob'")).toInt(),
@@ -139,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStudents)
+TOBRIN_TEST_MAIN_ON_EACH_ENGINE(TestStudents)
 #include "tst_students.moc"

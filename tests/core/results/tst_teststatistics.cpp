@@ -1,7 +1,8 @@
 // The statistics of a test, from the scores and from the results database alike.
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "data/ResultsDatabase.h"
 #include "results/TestStatistics.h"
+#include "support/ResultsEngine.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,9 +34,7 @@ private slots:
     void statistics() {
         QFETCH(QVariantList, scores);
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("tbstudnt.sdb"));
-        createDatabaseFile(file, SchemaKind::Results);
-        Database db = Database::open(file, DbKind::Shared);
+        Database db = openResults(test::newResultsPlace(dir.path()));
         int seq = 0;
         for (const QVariant& s : scores)
             db.exec(QStringLiteral("INSERT INTO test (id, testname, testseq, score) "
@@ -44,8 +43,11 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO test (id, testname, testseq, score) "
                                "VALUES ('js', 'Unit 2', 1, 5)"));
 
-        for (const TestStatistics& s :
-             {TestStatistics::fromScores(scores), TestStatistics::ofTest(db, "unit 1")}) {
+        TestStatistics fromDb;
+        TOBRIN_EXPECT_SERVER_GAP(fromDb = TestStatistics::ofTest(db, "unit 1"),
+                                 "TestStatistics::ofTest sums with total(), which the server "
+                                 "does not have");
+        for (const TestStatistics& s : {TestStatistics::fromScores(scores), fromDb}) {
             QTEST(s.timesTaken, "count");
             QTEST(s.total, "total");
             QTEST(s.minimum, "lowest");
@@ -71,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTestStatistics)
+TOBRIN_TEST_MAIN_ON_EACH_ENGINE(TestTestStatistics)
 #include "tst_teststatistics.moc"

@@ -1,6 +1,8 @@
 // The rules of the test administration options window without the window:
 // getting a file's options and the checks and field rules of saving them.
 #include "data/DbError.h"
+#include "data/ResultsDatabase.h"
+#include "support/ResultsEngine.h"
 #include "support/TestDirs.h"
 #include "testing/FileOptionsForm.h"
 
@@ -23,7 +25,8 @@ struct Fixture {
 
     Fixture() {
         bootstrapAppDirectory(dirs.paths);
-        fopt.emplace(Database::open(dirs.paths.fileOptionsDb(), DbKind::Shared));
+        test::placeResults(dirs.paths);
+        fopt.emplace(openFileOptions(dirs.paths));
     }
 
     // The stored fields as "SSeconds|nbrSec|NAttempts|nbrAtt|SHints|SScore|
@@ -33,11 +36,12 @@ struct Fixture {
         if (!row)
             return {};
         auto flag = [](bool b) { return QString::number(b ? 1 : 0); };
-        return QStringList{flag(row->sSeconds),         row->nbrSec.toString(),
-                           flag(row->nAttempts),        row->nbrAtt.toString(),
-                           flag(row->sHints),           flag(row->sScore),
-                           row->ranOpt.toString(),      row->selNbr.toString(),
-                           row->ranFileName.toString(), row->ranEachName.toString()}
+        // A field without value is empty; the server's driver reads a null number as 0.
+        auto value = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+        return QStringList{flag(row->sSeconds),    value(row->nbrSec), flag(row->nAttempts),
+                           value(row->nbrAtt),     flag(row->sHints),  flag(row->sScore),
+                           value(row->ranOpt),     value(row->selNbr), value(row->ranFileName),
+                           value(row->ranEachName)}
             .join(QLatin1Char('|'));
     }
 };
@@ -194,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileOptionsForm)
+TOBRIN_GUI_TEST_MAIN_ON_EACH_ENGINE(TestFileOptionsForm)
 #include "tst_fileoptionsform.moc"

@@ -1,15 +1,14 @@
 // The results and file-options operations of the testing module on real
-// database files.
+// databases: the files, and a server.
 #include "data/Database.h"
+#include "data/ResultsDatabase.h"
 #include "support/AppFixture.h"
+#include "support/Stations.h"
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
 #include "testing/ResultsStore.h"
 
-#include <QThread>
 #include <QtTest>
-
-#include <atomic>
 
 using namespace tobrin;
 using namespace tobrin::testing;
@@ -103,29 +102,12 @@ private slots:
         const AppPaths& paths = f.state.paths;
         constexpr int kThreads = 4;
         constexpr int kEach = 15;
-        std::atomic<int> ready{0};
         QList<int> numbers[kThreads];
-        QString failures[kThreads];
-        QList<QThread*> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads << QThread::create([&, t] {
-                try {
-                    ResultsStore store(paths);
-                    ++ready;
-                    while (ready < kThreads) {
-                    }
-                    for (int i = 0; i < kEach; ++i)
-                        numbers[t] << store.openTaking(startOf("js", "Unit 1"));
-                } catch (const DbError& e) {
-                    failures[t] = e.message();
-                }
+        const QStringList failures =
+            test::runStations(paths, kThreads, [&](ResultsStore& store, int t) {
+                for (int i = 0; i < kEach; ++i)
+                    numbers[t] << store.openTaking(startOf("js", "Unit 1"));
             });
-            threads.last()->start();
-        }
-        for (QThread* th : threads) {
-            th->wait();
-            delete th;
-        }
         QSet<int> all;
         for (int t = 0; t < kThreads; ++t) {
             QCOMPARE(failures[t], QString());
@@ -204,7 +186,7 @@ private slots:
 
     void fileOptionsAreFoundAddedAndSaved() {
         test::AppFixture f;
-        Database fopt = Database::open(f.state.paths.fileOptionsDb(), DbKind::Shared);
+        Database fopt = openFileOptions(f.state.paths);
         const QString path = QStringLiteral("/srv/tests/Biology.tbd");
         QVERIFY(!findFileOptions(fopt, path));
         addFileOptions(fopt, path);
@@ -243,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResults)
+TOBRIN_TEST_MAIN_ON_EACH_ENGINE(TestResults)
 #include "tst_results.moc"

@@ -1,6 +1,7 @@
 // The question set of a taking, whole takings driven through the core, and
 // the save of a typed answer after a pause in typing.
 #include "data/Database.h"
+#include "data/ResultsDatabase.h"
 #include "support/AppFixture.h"
 #include "support/ManualClock.h"
 #include "support/TestingData.h"
@@ -50,7 +51,7 @@ class TestTaking : public QObject {
     // A taking of one graded short answer ("[Paris]"), shown, answered
     // "Paris" and so marked right.
     struct AnsweredParis : test::AppFixture {
-        Database results = Database::open(state.paths.resultsDb(), DbKind::Shared);
+        Database results = openResults(state.paths);
         std::optional<Taking> taking;
         AnsweredParis() {
             state.currentFile = newBank();
@@ -87,7 +88,7 @@ private slots:
 
     void sameQuestionFromTwoTestsHasTwoResponseRows() {
         ThreeTests f;
-        Database results = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        Database results = openResults(f.state.paths);
         TestingData::student(results, "js", "Smith", "Jonathan");
         f.state.currentFile = f.bank;
         f.state.randomMode = QStringLiteral("e");
@@ -206,7 +207,7 @@ private slots:
             TestingData::question(db, 14, "sa", "", {"Unit 1"}, "Describe the water cycle.");
             TestingData::question(db, 15, "mc", "D", {"Unit 2"});
         }
-        Database results = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        Database results = openResults(f.state.paths);
         TestingData::student(results, "JS", "Smith", "Jonathan", "Q");
         f.state.currentFile = bank;
         f.state.testType = QStringLiteral("e");
@@ -282,14 +283,14 @@ private slots:
         } catch (const DbError& e) {
             QCOMPARE(e.message(), QStringLiteral("Student Record not Found for Student nobody"));
         }
-        Database results = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        Database results = openResults(f.state.paths);
         QCOMPARE(results.scalar("SELECT count(*) FROM test").toInt(), 0);
     }
 
     void finishWithoutQuestionsKeepsTheStartValues() {
         test::AppFixture f;
         f.state.currentFile = f.newBank();
-        Database results = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        Database results = openResults(f.state.paths);
         TestingData::student(results, "js");
         f.state.randomMode = QStringLiteral("f");
         f.state.drawCount = 5;
@@ -332,10 +333,13 @@ private slots:
     // A pause-save that meets a busy file gives up quietly and waits for the
     // next pause: it is not tried again in a loop.
     void failedPauseSaveWaitsForTheNextPause() {
+        if (test::resultsOnTestServer())
+            QSKIP("A station holding the whole results file is the file engine's busy state; a "
+                  "server locks rows, and waits for them as the other server tests show.");
         AnsweredParis f;
         test::ManualClock t;
         TypedAnswerSaver saver(t.clock());
-        Database other = Database::open(f.state.paths.resultsDb(), DbKind::Shared);
+        Database other = openResults(f.state.paths);
         other.exec("BEGIN IMMEDIATE");
         saver.edited("Lyon");
         t.advance(2'000);
@@ -353,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaking)
+TOBRIN_TEST_MAIN_ON_EACH_ENGINE(TestTaking)
 #include "tst_taking.moc"
