@@ -2,6 +2,7 @@
 #include "data/DbError.h"
 #include "data/Schema.h"
 #include "support/PgCluster.h"
+#include "support/ResultsEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,12 @@ using tobrin::test::PgCluster;
 
 namespace {
 
-// One cluster for the whole program; each test gets a database of its own.
 PgCluster& cluster() {
-    static std::unique_ptr<PgCluster> c = [] {
-        QString why;
-        auto started = PgCluster::start(&why);
-        if (!started)
-            qFatal("The PostgreSQL test cluster did not start: %s", qPrintable(why));
-        return started;
-    }();
-    return *c;
+    return test::sharedCluster();
 }
 
-// A new empty database on the cluster; returns its connection string.
+// A new empty database on the cluster (no tables: the schema is what some
+// tests make); returns its connection string.
 QString freshDatabase() {
     static int n = 0;
     const QString name = QStringLiteral("results_%1").arg(++n);
