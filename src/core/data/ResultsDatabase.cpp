@@ -1,8 +1,10 @@
 #include "data/ResultsDatabase.h"
 
+#include "data/Schema.h"
 #include "formats/IniFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace tobrin {
@@ -11,6 +13,31 @@ namespace {
 
 const QString kSection = QStringLiteral("results");
 const QString kServerKey = QStringLiteral("server");
+
+// The spelling of each column in the file schemas, by "table.column" in lower
+// case: a server folds the names it was given to lower case.
+const QHash<QString, QString>& fileSpellings() {
+    static const QHash<QString, QString> spellings = [] {
+        static const QRegularExpression table(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\n\\);"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression column(QStringLiteral("^\\s+(\\w+)\\s+[A-Z]+\\b"),
+                                               QRegularExpression::MultilineOption);
+        QHash<QString, QString> out;
+        for (const SchemaKind kind : {SchemaKind::Results, SchemaKind::FileOptions}) {
+            auto tables = table.globalMatch(schemaScript(kind));
+            while (tables.hasNext()) {
+                const QRegularExpressionMatch t = tables.next();
+                auto columns = column.globalMatch(t.captured(2));
+                while (columns.hasNext()) {
+                    const QString name = columns.next().captured(1);
+                    out.insert(t.captured(1).toLower() + QLatin1Char('.') + name.toLower(), name);
+                }
+            }
+        }
+        return out;
+    }();
+    return spellings;
+}
 
 } // namespace
 
@@ -48,6 +75,26 @@ Database openFileOptions(const AppPaths& paths) {
     if (resultsOnServer(paths))
         return Database::openServer(paths.resultsServer);
     return Database::open(paths.fileOptionsDb(), DbKind::Shared);
+}
+
+QList<ResultsColumn> resultsColumns(const Database& db, const QString& table) {
+    const bool server = db.engine() == Engine::Postgres;
+    QSqlQuery q = db.exec(
+        server ? QStringLiteral("SELECT column_name, upper(data_type) FROM "
+                                "information_schema.columns WHERE table_schema = current_schema() "
+                                "AND lower(table_name) = lower(?) AND column_name <> 'rowid' "
+                                "ORDER BY ordinal_position")
+               : QStringLiteral("SELECT name, upper(type) FROM pragma_table_info(?) ORDER BY cid"),
+        {table});
+    QList<ResultsColumn> out;
+    while (q.next()) {
+        ResultsColumn c{q.value(0).toString(), q.value(0).toString(), q.value(1).toString()};
+        if (server)
+            c.name = fileSpellings().value(table.toLower() + QLatin1Char('.') + c.name.toLower(),
+                                           c.name);
+        out << c;
+    }
+    return out;
 }
 
 QString resultsPlace(const AppPaths& paths) {

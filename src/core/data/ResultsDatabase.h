@@ -26,6 +26,17 @@ Database openResults(const AppPaths& paths, bool readOnly = false);
 // Opens the file options (the administration options of each bank). Throws DbError.
 Database openFileOptions(const AppPaths& paths);
 
+// A column of a results or file-options table and its declared type.
+struct ResultsColumn {
+    QString name;   // as the files spell it, on either engine: for a header
+    QString stored; // as the engine knows it: for a quoted name in a statement
+    QString type;   // upper case: "INTEGER", "REAL", "TEXT"; a server's own words
+};
+// The columns of a results or file-options table in table order. A server's own
+// row number (rowid) is left out, as the files keep theirs out of their columns.
+// Throws DbError.
+QList<ResultsColumn> resultsColumns(const Database& db, const QString& table);
+
 // How the results are named to a user: the server's connection string, or the
 // results file's path.
 QString resultsPlace(const AppPaths& paths);

@@ -2,6 +2,7 @@
 
 #include "data/AtomicFile.h"
 #include "data/DbError.h"
+#include "data/ResultsDatabase.h"
 #include "exams/TestTextFile.h"
 #include "formats/CsvWriter.h"
 #include "formats/TabDelimited.h"
@@ -17,20 +18,19 @@ namespace {
 using formats::ValueKind;
 
 struct Column {
-    QString name;
+    QString name;   // for the header
+    QString stored; // for the statement
     ValueKind kind = ValueKind::Text;
 };
 
 // The columns of a results table in table order, each with the kind of its
-// values: dates are stored as text in the "datetime" columns; INTEGER and
-// REAL columns hold numbers.
+// values: dates are stored as text in the "datetime" columns; integer and
+// floating-point columns hold numbers.
 QList<Column> tableColumns(const Database& db, const QString& table) {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
     QList<Column> out;
-    while (q.next()) {
-        Column c{q.value(0).toString()};
-        const QString type = q.value(1).toString().toUpper();
+    for (const ResultsColumn& rc : resultsColumns(db, table)) {
+        Column c{rc.name, rc.stored};
+        const QString& type = rc.type;
         if (c.name.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0)
             c.kind = ValueKind::DateTime;
         else if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) ||
@@ -73,14 +73,13 @@ void writeSection(const Database& db, const Section& s, const QString& keyValue,
     if (s.fields >= 0 && columns.size() > s.fields)
         columns.resize(s.fields);
     QStringList names;
+    QStringList selected;
     QList<ValueKind> kinds;
     for (const Column& c : columns) {
         names << c.name;
+        selected << quotedName(c.stored);
         kinds << c.kind;
     }
-    QStringList selected;
-    for (const QString& n : names)
-        selected << quotedName(n);
     // Forward only: a test's responses are streamed, never held.
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                               .arg(selected.join(QLatin1String(", ")), QLatin1String(s.table),

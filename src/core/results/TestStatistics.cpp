@@ -38,8 +38,9 @@ TestStatistics TestStatistics::fromScores(const QVariantList& scores) {
 TestStatistics TestStatistics::ofTest(Database& results, const QString& testName) {
     // One pass in the engine over the test-name index: the count of every
     // taking, and the sum, least and greatest of the scores present.
-    QSqlQuery q = results.exec(QStringLiteral("SELECT count(*), total(score), min(score), "
-                                              "max(score) FROM test WHERE testname = ?"),
+    QSqlQuery q = results.exec(QStringLiteral("SELECT count(*), coalesce(sum(score), 0), "
+                                              "min(score), max(score) FROM test "
+                                              "WHERE testname = ?"),
                                {testName});
     TestStatistics s;
     if (q.next()) {
