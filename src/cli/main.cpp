@@ -3,6 +3,7 @@
 #include "FileCommands.h"
 #include "PrintCommand.h"
 #include "ResultsCommands.h"
+#include "ResultsServerCommand.h"
 #include "TakeCommand.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
@@ -103,6 +104,8 @@ int main(int argc, char* argv[]) {
         return tobrin::cli::runResults(app.arguments());
     if (app.arguments().value(1) == QLatin1String("analyze"))
         return tobrin::cli::runAnalyze(app.arguments());
+    if (app.arguments().value(1) == QLatin1String("results-server"))
+        return tobrin::cli::runResultsServer(app.arguments());
     if (tobrin::cli::isFileCommand(app.arguments()))
         return tobrin::cli::runFileCommand(app.arguments());
 
@@ -138,7 +141,10 @@ int main(int argc, char* argv[]) {
             "backup FILE TARGET [--overwrite]: a compacted copy of FILE at TARGET.\n"
             "compact FILE: compact a question-bank or support database in place.\n"
             "copy-test SOURCE.tbd TEST DEST.tbd: copy a test with its questions "
-            "(DEST is made when missing)."));
+            "(DEST is made when missing).\n"
+            "results-server init|import|export DIR: make the tables on a results server, "
+            "copy the results files into it, or write its results into new files (see "
+            "results-server --help)."));
     parser.process(app);
 
     QTextStream out(stdout);

@@ -169,65 +169,118 @@ struct ReadPart {
     std::vector<int> item;
 };
 
+// The code of the answer chosen: none, a letter A to E, or typed.
+std::uint8_t chosenCode(const char* chosen) {
+    if (!chosen || chosen[0] == '\0')
+        return kNoAnswer;
+    const std::uint8_t letter = letterCode(chosen);
+    return letter == 0 ? kTyped : letter;
+}
+
+// The same codes from texts a server hands over; a single character beyond
+// ASCII is no letter, as its several bytes are not above.
+bool oneCharacter(const QString& text) {
+    return text.size() == 1;
+}
+
+std::uint8_t letterCode(const QString& text) {
+    if (!oneCharacter(text))
+        return 0;
+    const char16_t c = text.at(0).unicode() & ~0x20u;
+    return c >= u'A' && c <= u'E' ? static_cast<std::uint8_t>(c - u'A' + 1) : 0;
+}
+
+Mark markOf(const QString& isRight) {
+    if (oneCharacter(isRight)) {
+        const char16_t c = isRight.at(0).unicode() & ~0x20u;
+        if (c == u'Y')
+            return Right;
+        if (c == u'N')
+            return Wrong;
+    }
+    return Ungraded;
+}
+
+std::uint8_t chosenCode(const QString& chosen) {
+    if (chosen.isEmpty())
+        return kNoAnswer;
+    const std::uint8_t letter = letterCode(chosen);
+    return letter == 0 ? kTyped : letter;
+}
+
+// Puts the responses of a run together as they are read, taking after taking.
+class PartBuilder {
+public:
+    PartBuilder(ReadPart& out, size_t takings) : m_out(out) {
+        out.seen.assign(takings, 0);
+        out.right.assign(takings, 0);
+    }
+
+    void add(int taking, qint64 dbq, Mark mark, std::uint8_t letter, std::uint8_t key) {
+        const int item = itemFor(dbq);
+        m_out.rows.push_back({taking, item, mark, letter, key});
+        if (m_lastTakingOf[static_cast<size_t>(item)] != taking) {
+            m_lastTakingOf[static_cast<size_t>(item)] = taking;
+            ++m_out.seen[static_cast<size_t>(taking)];
+            m_out.right[static_cast<size_t>(taking)] += mark == Right;
+            m_out.itemRight[static_cast<size_t>(item)] += mark == Right;
+        }
+    }
+
+    // After the run's `done` first takings: room for the rest, guessed from
+    // the first taking with responses.
+    void takingsRead(size_t done) {
+        if (m_reserved || m_out.rows.empty())
+            return;
+        m_reserved = true;
+        const size_t all = m_out.seen.size();
+        const size_t each = m_out.rows.size() / done;
+        if (m_out.rows.capacity() < each * all)
+            m_out.rows.reserve(each * all + each / 8);
+    }
+
+private:
+    int itemFor(qint64 dbq) {
+        // Question numbers are small as a rule: those are looked up by position.
+        int* at = nullptr;
+        if (dbq >= 0 && dbq < kSmallDbq) {
+            if (static_cast<size_t>(dbq) >= m_smallItemOf.size())
+                m_smallItemOf.resize(static_cast<size_t>(dbq) + 1, -1);
+            at = &m_smallItemOf[static_cast<size_t>(dbq)];
+        } else {
+            at = &m_itemOf.try_emplace(dbq, -1).first->second;
+        }
+        if (*at < 0) {
+            *at = static_cast<int>(m_out.dbqs.size());
+            m_out.dbqs.push_back(dbq);
+            m_out.itemRight.push_back(0);
+            m_lastTakingOf.push_back(-1);
+        }
+        return *at;
+    }
+
+    ReadPart& m_out;
+    std::vector<int> m_smallItemOf;
+    std::unordered_map<qint64, int> m_itemOf;
+    std::vector<int> m_lastTakingOf; // per question: the last taking that saw it
+    bool m_reserved = false;
+};
+
 void readResponses(const Database& db, const QString& testName, const std::vector<Taking>& takings,
                    size_t begin, size_t end, ReadPart& out) {
     RawStatement st(db, QString::fromLatin1(kTakingResponses));
     st.bind(2, testName);
-    // Question numbers are small as a rule: those are looked up by position.
-    std::vector<int> smallItemOf;
-    std::unordered_map<qint64, int> itemOf;
-    std::vector<int> lastTakingOf; // per question: the last taking that saw it
-    const auto itemFor = [&](qint64 dbq) {
-        int* at = nullptr;
-        if (dbq >= 0 && dbq < kSmallDbq) {
-            if (static_cast<size_t>(dbq) >= smallItemOf.size())
-                smallItemOf.resize(static_cast<size_t>(dbq) + 1, -1);
-            at = &smallItemOf[static_cast<size_t>(dbq)];
-        } else {
-            at = &itemOf.try_emplace(dbq, -1).first->second;
-        }
-        if (*at < 0) {
-            *at = static_cast<int>(out.dbqs.size());
-            out.dbqs.push_back(dbq);
-            out.itemRight.push_back(0);
-            lastTakingOf.push_back(-1);
-        }
-        return *at;
-    };
-    bool reserved = false;
-    out.seen.assign(end - begin, 0);
-    out.right.assign(end - begin, 0);
+    PartBuilder part(out, end - begin);
     for (size_t t = begin; t < end; ++t) {
         st.bind(1, takings[t].id);
         st.bind(3, takings[t].seq);
         const int taking = static_cast<int>(t - begin);
-        while (st.next()) {
-            const int item = itemFor(st.int64(0));
-            // Single letters are all that is looked at: the texts are read in place.
-            const char* chosen = st.textData(2);
-            std::uint8_t letter = kNoAnswer;
-            if (chosen && chosen[0] != '\0') {
-                letter = letterCode(chosen);
-                if (letter == 0)
-                    letter = kTyped;
-            }
-            const Mark mark = markOf(st.textData(1));
-            out.rows.push_back({taking, item, mark, letter, letterCode(st.textData(3))});
-            if (lastTakingOf[static_cast<size_t>(item)] != taking) {
-                lastTakingOf[static_cast<size_t>(item)] = taking;
-                ++out.seen[static_cast<size_t>(taking)];
-                out.right[static_cast<size_t>(taking)] += mark == Right;
-                out.itemRight[static_cast<size_t>(item)] += mark == Right;
-            }
-        }
+        // Single letters are all that is looked at: the texts are read in place.
+        while (st.next())
+            part.add(taking, st.int64(0), markOf(st.textData(1)), chosenCode(st.textData(2)),
+                     letterCode(st.textData(3)));
         st.reset();
-        // Room for the rest, guessed from the first taking with responses.
-        if (!reserved && !out.rows.empty()) {
-            reserved = true;
-            const size_t each = out.rows.size() / (t - begin + 1);
-            if (out.rows.capacity() < each * (end - begin))
-                out.rows.reserve(each * (end - begin) + each / 8);
-        }
+        part.takingsRead(t - begin + 1);
     }
 }
 
@@ -318,6 +371,94 @@ std::vector<ReadPart> readAllResponses(const Database& results, const QString& t
         }
         db.exec(QStringLiteral("COMMIT"));
     });
+    return parts;
+}
+
+// Every response of a test to a question, in one statement, for a server:
+// a statement per taking would cost a round trip each.
+constexpr const char* kTestResponses =
+    "SELECT ID, TestSeq, DBQ, IsRight, Response, Correct FROM response "
+    "WHERE TestName = ? AND DBQ IS NOT NULL";
+// One taking's responses in the order the taking index of a results file
+// gives them, for a taking that answered a question twice: its first answer
+// in that order is the one that counts.
+constexpr const char* kOrderedTakingResponses =
+    "SELECT DBQ, IsRight, Response, Correct FROM response "
+    "WHERE ID = ? AND TestName = ? AND TestSeq = ? AND DBQ IS NOT NULL "
+    "ORDER BY DBQ, IsRight NULLS FIRST, Response NULLS FIRST, Correct NULLS FIRST";
+
+// One response as the codes the analysis keeps of it.
+struct CodedResponse {
+    qint64 dbq;
+    Mark mark;
+    std::uint8_t letter;
+    std::uint8_t key;
+};
+
+// The responses of the takings from a server, read forward in one statement
+// and handed back in runs as readAllResponses gives them: takings in their
+// order, each taking's responses by question as a file's index holds them.
+std::vector<ReadPart> readServerResponses(const Database& results, const QString& testName,
+                                          const std::vector<Taking>& takings, Sharing sharing) {
+    std::unordered_map<std::string, size_t> takingOf;
+    takingOf.reserve(takings.size());
+    for (size_t t = 0; t < takings.size(); ++t)
+        takingOf.emplace(takingKey(takings[t].id.toUtf8(), takings[t].seq), t);
+
+    std::vector<std::vector<CodedResponse>> byTaking(takings.size());
+    {
+        QSqlQuery q = results.exec(QString::fromLatin1(kTestResponses), {testName});
+        // A taking's responses mostly lie together: its key is looked up once.
+        QString lastId;
+        qint64 lastSeq = 0;
+        std::vector<CodedResponse>* into = nullptr;
+        bool first = true;
+        while (q.next()) {
+            const QString id = q.value(0).toString();
+            const qint64 seq = q.value(1).toLongLong();
+            if (first || seq != lastSeq || id != lastId) {
+                first = false;
+                lastId = id;
+                lastSeq = seq;
+                const auto at = takingOf.find(takingKey(id.toUtf8(), seq));
+                into = at == takingOf.end() ? nullptr : &byTaking[at->second];
+            }
+            if (into)
+                into->push_back({q.value(2).toLongLong(), markOf(q.value(3).toString()),
+                                 chosenCode(q.value(4).toString()),
+                                 letterCode(q.value(5).toString())});
+        }
+    }
+    for (size_t t = 0; t < takings.size(); ++t) {
+        std::vector<CodedResponse>& rows = byTaking[t];
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [](const CodedResponse& a, const CodedResponse& b) { return a.dbq < b.dbq; });
+        const bool twice = std::adjacent_find(rows.begin(), rows.end(),
+                                              [](const CodedResponse& a, const CodedResponse& b) {
+                                                  return a.dbq == b.dbq;
+                                              }) != rows.end();
+        if (!twice)
+            continue;
+        rows.clear();
+        QSqlQuery q = results.exec(QString::fromLatin1(kOrderedTakingResponses),
+                                   {takings[t].id, testName, takings[t].seq});
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(), markOf(q.value(1).toString()),
+                            chosenCode(q.value(2).toString()), letterCode(q.value(3).toString())});
+    }
+
+    std::vector<ReadPart> parts(sharing.runs);
+    for (size_t run = 0; run < parts.size(); ++run) {
+        const size_t begin = takings.size() * run / parts.size();
+        const size_t end = takings.size() * (run + 1) / parts.size();
+        PartBuilder part(parts[run], end - begin);
+        for (size_t t = begin; t < end; ++t) {
+            for (const CodedResponse& r : byTaking[t])
+                part.add(static_cast<int>(t - begin), r.dbq, r.mark, r.letter, r.key);
+            part.takingsRead(t - begin + 1);
+        }
+    }
     return parts;
 }
 
@@ -777,14 +918,21 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
     BankVote bank;
     {
         std::unordered_set<std::string> known;
-        RawStatement q(results, takingsQuery(filter));
-        q.bind(1, testName);
-        while (q.next()) {
-            const QByteArrayView id = q.text(0);
-            const qint64 seq = q.int64(1);
-            bank.add(q.text(2));
+        const auto add = [&](QByteArrayView id, qint64 seq, QByteArrayView file, double score) {
+            bank.add(file);
             if (known.insert(takingKey(id, seq)).second)
-                takings.push_back({QString::fromUtf8(id), seq, q.value(3).toDouble()});
+                takings.push_back({QString::fromUtf8(id), seq, score});
+        };
+        if (results.engine() == Engine::Postgres) {
+            QSqlQuery q = results.exec(takingsQuery(filter), {testName});
+            while (q.next())
+                add(q.value(0).toString().toUtf8(), q.value(1).toLongLong(),
+                    q.value(2).toString().toUtf8(), q.value(3).toDouble());
+        } else {
+            RawStatement q(results, takingsQuery(filter));
+            q.bind(1, testName);
+            while (q.next())
+                add(q.text(0), q.int64(1), q.text(2), q.value(3).toDouble());
         }
     }
 
@@ -813,7 +961,9 @@ ItemAnalysis analyseItems(Database& results, const QString& testName, TakingFilt
             readBank();
         }
         if (!takings.empty())
-            parts = readAllResponses(results, testName, takings, sharing);
+            parts = results.engine() == Engine::Postgres
+                        ? readServerResponses(results, testName, takings, sharing)
+                        : readAllResponses(results, testName, takings, sharing);
     }
     if (bankFailure)
         std::rethrow_exception(bankFailure);
