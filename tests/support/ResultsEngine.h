@@ -71,19 +71,3 @@ int runOnEachEngine(QObject& test, int argc, char** argv);
 #define TOBRIN_GUI_TEST_MAIN_ON_EACH_ENGINE(TestObject)                                            \
     TOBRIN_TEST_MAIN_ON_EACH_ENGINE_WITH(TestObject, QTEST_MAIN_SETUP())
 
-// A step that the results code cannot do on the server yet: runs `statement`,
-// and a DbError from it fails the test, expectedly on the server pass, where
-// `missing` names the piece still to be built. Once it is built the server
-// pass reports XPASS, a failure, and the mark comes off.
-#define TOBRIN_EXPECT_SERVER_GAP(statement, missing)                                               \
-    do {                                                                                           \
-        QString gapError_;                                                                         \
-        try {                                                                                      \
-            statement;                                                                             \
-        } catch (const tobrin::DbError& e_) {                                                      \
-            gapError_ = e_.message();                                                              \
-        }                                                                                          \
-        if (tobrin::test::resultsOnTestServer())                                                   \
-            QEXPECT_FAIL("", missing, Abort);                                                      \
-        QVERIFY2(gapError_.isEmpty(), qPrintable(gapError_));                                      \
-    } while (false)

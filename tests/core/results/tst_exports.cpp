@@ -34,9 +34,6 @@ const QString kResponseHeader8 =
 // Dates in a locale of fixed short forms: "14.03.26" and "09:05".
 const QLocale kLocale(QLocale::German, QLocale::Germany);
 
-const char* const kColumnsGap =
-    "the exports read the columns through pragma_table_info, not Database::columns()";
-
 } // namespace
 
 class TestExports : public QObject {
@@ -88,9 +85,7 @@ private slots:
         QFETCH(QString, id);
         Database db = open();
         const QString path = nextPath();
-        TOBRIN_EXPECT_SERVER_GAP(
-            results::writeStudentExport(db, id, path, ExportFormat::TabDelimited, kLocale),
-            kColumnsGap);
+        results::writeStudentExport(db, id, path, ExportFormat::TabDelimited, kLocale);
         QFETCH(QByteArray, expected);
         QCOMPARE(read(path), expected);
     }
@@ -127,9 +122,7 @@ private slots:
         QFETCH(QString, test);
         Database db = open();
         const QString path = nextPath();
-        TOBRIN_EXPECT_SERVER_GAP(
-            results::writeTestExport(db, test, path, ExportFormat::TabDelimited, kLocale),
-            kColumnsGap);
+        results::writeTestExport(db, test, path, ExportFormat::TabDelimited, kLocale);
         QFETCH(QByteArray, expected);
         QCOMPARE(read(path), expected);
     }
@@ -137,9 +130,7 @@ private slots:
     void studentExportAsCsv() {
         Database db = open();
         const QString path = nextPath();
-        TOBRIN_EXPECT_SERVER_GAP(
-            results::writeStudentExport(db, QStringLiteral("js"), path, ExportFormat::Csv, kLocale),
-            kColumnsGap);
+        results::writeStudentExport(db, QStringLiteral("js"), path, ExportFormat::Csv, kLocale);
         const QByteArray expected =
             "\xEF\xBB\xBF" +
             crlf({"id,lastname,firstname,mi,address1,address2,city,state,zip,phone1,phone2,"

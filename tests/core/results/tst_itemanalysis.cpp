@@ -290,9 +290,7 @@ private slots:
         // The statistics window and the history say the same of these takings.
         Database db = openResults(f.dirs.paths);
         results::TestStatistics stats;
-        TOBRIN_EXPECT_SERVER_GAP(stats = results::TestStatistics::ofTest(db, "Short"),
-                                 "TestStatistics::ofTest sums with total(), which the server "
-                                 "does not have");
+        stats = results::TestStatistics::ofTest(db, "Short");
         QCOMPARE(stats.mean, 46.67);
         QCOMPARE(std::round(*a.mean.value * 100) / 100, stats.mean);
         QList<double> history;

@@ -44,9 +44,7 @@ private slots:
                                "VALUES ('js', 'Unit 2', 1, 5)"));
 
         TestStatistics fromDb;
-        TOBRIN_EXPECT_SERVER_GAP(fromDb = TestStatistics::ofTest(db, "unit 1"),
-                                 "TestStatistics::ofTest sums with total(), which the server "
-                                 "does not have");
+        fromDb = TestStatistics::ofTest(db, "unit 1");
         for (const TestStatistics& s : {TestStatistics::fromScores(scores), fromDb}) {
             QTEST(s.timesTaken, "count");
             QTEST(s.total, "total");
