@@ -99,8 +99,9 @@ ViewQuery viewQuery(ViewKind kind, const ViewSelection& selection, std::optional
             .arg(columnList(kind),
                  kind == ViewKind::History ? QStringLiteral("test") : QStringLiteral("response"),
                  filter.where);
+    // Rows that tie come in the order they were recorded, on either engine.
     if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order;
+        sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral(", rowid");
     return {sql, filter.params};
 }
 
