@@ -557,6 +557,18 @@ void Database::lockTakingNumbers(const QString& id, const QString& testName) con
            {id, testName});
 }
 
+void Database::lockTables(const QStringList& tables) const {
+    if (m_engine != Engine::Postgres || tables.isEmpty())
+        return;
+    // Names come from the program, never from a user: they cannot be bound.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const QString& t : tables) {
+        if (!plainName.match(t).hasMatch())
+            throw DbError(QStringLiteral("\"%1\" is not a table name.").arg(t));
+    }
+    exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
+}
+
 QStringList Database::tables() const {
     QSqlQuery q = exec(m_engine == Engine::Postgres
                            ? QStringLiteral("SELECT table_name FROM information_schema.tables "

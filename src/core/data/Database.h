@@ -99,6 +99,11 @@ public:
     // the transaction ends, on any number of stations. Call inside write().
     void lockTakingNumbers(const QString& id, const QString& testName) const;
 
+    // Keeps every other writer of `tables` out until the transaction ends, so
+    // that a check of what they hold stays true while the transaction fills
+    // them. Call inside write(); a file's write transaction already does it.
+    void lockTables(const QStringList& tables) const;
+
     bool hasTable(const QString& table) const;
     // The names of the tables of the database (on a server: of its schema).
     QStringList tables() const;

@@ -291,6 +291,15 @@ QList<TableCheck> importIntoServer(Database& server, const Database& resultsFile
     QList<TableCheck> checks;
     server.write([&] {
         checks.clear();
+        // Two imports at once: the second waits here, then finds the results
+        // of the first and is refused.
+        QStringList moving;
+        for (const Table& t : resultsTables())
+            moving << tableName(t);
+        moving << tableName(fileOptionsTable());
+        // Tables never made are refused just below, with their own message.
+        moving.removeIf([&](const QString& t) { return !server.hasTable(t); });
+        server.lockTables(moving);
         refuseHeldResults(server);
         for (const Table& t : resultsTables())
             checks << copyTable(resultsFile, server, t);
