@@ -184,6 +184,38 @@ private slots:
         }
     }
 
+    // A role whose server asks for a password that none of libpq's places
+    // gives: the message says where a password goes, and that Tobrin keeps none.
+    void passwordNobodyGaveIsExplained() {
+        Database admin = Database::openServer(cluster().connectionString());
+        admin.exec(QStringLiteral("CREATE ROLE room12 LOGIN PASSWORD 'secret-from-pgpass'"));
+        const QString hba = cluster().folder() + QStringLiteral("/data/pg_hba.conf");
+        QFile f(hba);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray old = f.readAll();
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("local all room12 scram-sha-256\n" + old);
+        f.close();
+        QString why;
+        QVERIFY2(cluster().restart(&why), qPrintable(why));
+
+        QString conn = cluster().connectionString();
+        conn.replace(QStringLiteral("user=postgres"), QStringLiteral("user=room12"));
+        // No password file and no variable: nothing gives it.
+        qputenv("PGPASSFILE", QByteArray("/nonexistent/pgpass"));
+        qunsetenv("PGPASSWORD");
+        try {
+            Database::openServer(conn);
+            QFAIL("a connection was made without the password");
+        } catch (const DbError& e) {
+            for (const char* part : {"asks for a password", ".pgpass", "PGPASSWORD", "never"})
+                QVERIFY2(e.message().contains(QLatin1String(part)), qPrintable(e.message()));
+            QVERIFY(e.message().contains(conn.simplified()));
+        }
+        qunsetenv("PGPASSFILE");
+    }
+
     // A server restarted between two changes: the next change is made on a
     // new connection, once; so is a plain read.
     void changeAfterARestartIsMadeOnce() {
