@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -60,12 +61,14 @@ void makeDatabase(const QString& path, qint64 applicationId) {
     QSqlDatabase::removeDatabase(name);
 }
 
-// A scratch file for `target`, left by a process that ended before writing
-// anything into it and without any clean-up. Returns its path.
-QString killedScratchFile(const QString& target) {
+// What a child process leaves beside `target` when `work` runs in it and it
+// ends without any clean-up: the one file whose name starts ".TARGET.KIND-"
+// (`kind`: "part", "tmp"). Returns its path.
+QString leftByAKilledProcess(const QString& target, const char* kind,
+                             const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        new ScratchFile(target, ScratchFile::Kind::Compaction); // never destroyed
+        work();
         ::_exit(0);
     }
     int status = 0;
@@ -73,26 +76,26 @@ QString killedScratchFile(const QString& target) {
         return {};
     const QFileInfo info(target);
     const QStringList made = info.dir().entryList(
-        {u'.' + info.fileName() + QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
+        {u'.' + info.fileName() + u'.' + QLatin1String(kind) + QStringLiteral("-*")},
+        QDir::Files | QDir::Hidden);
     return made.size() == 1 ? info.dir().filePath(made.first()) : QString();
+}
+
+// A scratch file for `target`, left by a process that ended before writing
+// anything into it. Returns its path.
+QString killedScratchFile(const QString& target) {
+    return leftByAKilledProcess(target, "part", [&] {
+        new ScratchFile(target, ScratchFile::Kind::Compaction); // never destroyed
+    });
 }
 
 // The temporary file of an export to `target` whose process ended in the
 // middle of writing it. Returns its path.
 QString killedExport(const QString& target) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return leftByAKilledProcess(target, "tmp", [&] {
         auto* file = new AtomicFile(target); // never committed, never destroyed
         file->write("::Q1:: Half a question");
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return {};
-    const QFileInfo info(target);
-    const QStringList made = info.dir().entryList(
-        {u'.' + info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden);
-    return made.size() == 1 ? info.dir().filePath(made.first()) : QString();
+    });
 }
 
 bool keepsUserAttributes(const QString& folder) {
