@@ -208,9 +208,9 @@ QString errorCode(const QSqlError& e) {
     if (!e.nativeErrorCode().isEmpty())
         return e.nativeErrorCode();
     const QString text = e.databaseText() + u' ' + e.driverText();
-    for (const char* lost : {"server closed the connection", "no connection to the server",
-                             "terminating connection", "could not connect to server",
-                             "connection to server", "Connection refused"}) {
+    for (const char* lost :
+         {"server closed the connection", "no connection to the server", "terminating connection",
+          "could not connect to server", "connection to server", "Connection refused"}) {
         if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
             return QLatin1String(DbError::kConnectionLost);
     }
@@ -529,22 +529,72 @@ void Database::write(const std::function<void()>& work) {
             continue;
         }
         m_txDepth = 1;
+        // The server's number of this transaction, taken just before COMMIT.
+        qint64 transaction = 0;
         try {
             work();
+            if (server)
+                transaction = scalar(QStringLiteral("SELECT txid_current()")).toLongLong();
             setBusyTimeout(deadline.remainingTime());
             exec(QStringLiteral("COMMIT"));
             m_txDepth = 0;
             return;
         } catch (const DbError& e) {
-            QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+            rollBack();
             m_txDepth = 0;
+            if (transaction != 0 && e.isConnectionLost()) {
+                // The connection broke after COMMIT was sent: the server may
+                // have made the change and only its answer was lost. Doing the
+                // work again would then do it twice (a second taking, a
+                // student refused as already there), so ask the server first.
+                if (committedAfterAll(transaction, deadline))
+                    return;
+                continue; // on the new connection, the change was not made
+            }
             if (!retry(e))
                 throw;
         } catch (...) {
-            QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+            rollBack();
             m_txDepth = 0;
             throw;
         }
+    }
+}
+
+void Database::rollBack() const {
+    // A connection the server cut has nothing left to roll back.
+    QSqlDatabase conn = connection();
+    if (conn.isOpen())
+        QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
+}
+
+bool Database::committedAfterAll(qint64 transaction, const QDeadlineTimer& deadline) {
+    for (;;) {
+        QString status;
+        bool asked = false;
+        try {
+            reconnect();
+            status = scalar(QStringLiteral("SELECT txid_status(?)"), {transaction}).toString();
+            asked = true;
+        } catch (const DbError& e) {
+            if (!e.isConnectionLost())
+                throw;
+        }
+        if (asked && status == QLatin1String("committed"))
+            return true;
+        // Aborted, or too old to be known (which a transaction of a moment
+        // ago is not): the change was not made.
+        if (asked && status != QLatin1String("in progress"))
+            return false;
+        if (deadline.hasExpired())
+            throw DbError(QStringLiteral("The results server \"%1\" stopped answering while a "
+                                         "change was being saved, so Tobrin cannot tell whether "
+                                         "it was saved. Please try again in a moment, or tell "
+                                         "your instructor.")
+                              .arg(m_path),
+                          QLatin1String(DbError::kConnectionLost));
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(
+            deadline.remainingTime(), 50 + QRandomGenerator::global()->bounded(200))));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -87,7 +88,10 @@ public:
     // Nested calls join the outer transaction. On a server, a transaction that
     // lost to another (serialization, deadlock) or whose connection was cut is
     // retried the same way, on a new connection when the old one is gone; when
-    // the server stays away it throws DbError (isConnectionLost()).
+    // the server stays away it throws DbError (isConnectionLost()). When the
+    // connection broke after COMMIT was sent, the server is asked whether the
+    // transaction committed before anything is done again, so `work` is never
+    // done twice.
     void write(const std::function<void()>& work);
     bool inTransaction() const { return m_txDepth > 0; }
 
@@ -147,6 +151,13 @@ private:
     Database() = default;
     // Connects again after the server cut the connection; throws DbError.
     void reconnect();
+    // After a connection that broke once COMMIT was sent: connects again and
+    // asks the server whether `transaction` committed. Waits while it is still
+    // in progress or the server is away; past `deadline` throws DbError
+    // (isConnectionLost()) saying that the outcome is not known.
+    bool committedAfterAll(qint64 transaction, const QDeadlineTimer& deadline);
+    // Ends the transaction in progress without its changes; never throws.
+    void rollBack() const;
     // Opens the connection and reads the schema; throws DbError.
     static Database connect(const QString& absolutePath, DbKind kind, bool readOnly);
     void configure();

@@ -1,10 +1,13 @@
 // Takings shared by many stations: numbers and answers of concurrent takers, and
-// a connection to the results server cut in the middle of a taking.
+// a connection to the results server cut in the middle of a taking, or just
+// after the server committed a change and before the station heard so.
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/ResultsDatabase.h"
+#include "results/Students.h"
 #include "support/AppFixture.h"
 #include "support/PgCluster.h"
+#include "support/PgProxy.h"
 #include "support/ResultsEngine.h"
 #include "support/Stations.h"
 #include "testing/ResultsStore.h"
@@ -180,6 +183,81 @@ private slots:
         } else {
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM test")), 2);
             QCOMPARE(count(QStringLiteral("SELECT max(testseq) FROM test")), seq + 1);
+        }
+    }
+
+    // The server commits a step and the connection breaks before its answer
+    // reaches the station. The station asks the server what became of it and
+    // does not do it again: one taking, one response row, one student.
+    void stepWhoseCommitWasNotHeardIsDoneOnce_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("taking opened") << "open";
+        QTest::newRow("next question shown") << "show";
+        QTest::newRow("answer") << "answer";
+        QTest::newRow("finish") << "finish";
+        QTest::newRow("new student saved") << "student";
+    }
+    void stepWhoseCommitWasNotHeardIsDoneOnce() {
+        if (!test::resultsOnTestServer())
+            QSKIP("A results file has no connection that could break after a commit.");
+        QFETCH(QString, step);
+        test::AppFixture f;
+        const test::PgCluster& cluster = test::sharedCluster();
+        test::PgProxy proxy(cluster.socketDir(), cluster.port());
+        QVERIFY(proxy.isListening());
+        AppPaths paths = f.state.paths;
+        paths.resultsServer = proxy.through(paths.resultsServer);
+        QVERIFY(paths.resultsServer.contains(proxy.socketDir()));
+
+        ResultsStore store(paths);
+        const QString id = QStringLiteral("js");
+        const QString unit = QStringLiteral("Unit 1");
+        if (step == QLatin1String("open")) {
+            proxy.loseCommitAnswers(1);
+            QCOMPARE(store.openTaking(startOf(id, unit)), 1);
+        } else if (step == QLatin1String("student")) {
+            Database db = openResults(paths);
+            results::StudentRecord amy;
+            amy.values[0] = QStringLiteral("amy");
+            amy.values[1] = QStringLiteral("Adams");
+            proxy.loseCommitAnswers(1);
+            try {
+                QVERIFY(results::Students(db).save(amy) > 0);
+            } catch (const results::StudentRefused& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        } else {
+            const int seq = store.openTaking(startOf(id, unit));
+            const TakingKey key{id, unit, seq};
+            const ResponseRow first =
+                store.addResponse(key, 11, 1, QStringLiteral("A"), std::nullopt, kShown);
+            proxy.loseCommitAnswers(1);
+            if (step == QLatin1String("show"))
+                store.addResponse(key, 12, 2, QStringLiteral("B"), std::nullopt, kShown);
+            else if (step == QLatin1String("answer"))
+                store.recordAnswer(first.rowid, choice(QStringLiteral("A"), true));
+            else
+                store.closeTaking(key, TakingResult{1, 0, 0.0, kShown.addSecs(60), QString()});
+        }
+        QCOMPARE(proxy.lostCommitAnswers(), 1);
+
+        Database check = openResults(f.state.paths);
+        const auto count = [&](const QString& sql) { return check.scalar(sql).toInt(); };
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM test")),
+                 step == QLatin1String("student") ? 0 : 1);
+        if (step == QLatin1String("student")) {
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM student WHERE id = 'AMY'")), 1);
+        } else if (step == QLatin1String("show")) {
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM response")), 2);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM response WHERE DBQ = 12")), 1);
+        } else if (step == QLatin1String("answer")) {
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM response WHERE DBQ = 11 AND "
+                                          "Response = 'A' AND IsRight = 'Y'")),
+                     1);
+        } else if (step == QLatin1String("finish")) {
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM test WHERE nbrquest = 1 AND "
+                                          "datetime IS NOT NULL")),
+                     1);
         }
     }
 };
