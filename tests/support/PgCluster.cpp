@@ -131,7 +131,8 @@ std::unique_ptr<PgCluster> PgCluster::start(QString* why, const Setup& setup) {
             return nullptr;
         }
     }
-    if (!cluster->initialise(why) || !cluster->startAgain(why) || !cluster->createDatabase(why))
+    if (!cluster->initialise(why) || !cluster->watchOverTheCluster(why) ||
+        !cluster->startAgain(why) || !cluster->createDatabase(why))
         return nullptr;
     return cluster;
 }
@@ -141,6 +142,11 @@ std::unique_ptr<PgCluster> PgCluster::start(QString* why) {
 }
 
 PgCluster::~PgCluster() {
+    // The watcher is not needed for an orderly end; it goes first.
+    if (m_watcher) {
+        m_watcher->kill();
+        m_watcher->waitForFinished();
+    }
     QString ignored;
     if (m_running && !stop(&ignored))
         pgCtl(QStringLiteral("stop"), {QStringLiteral("-m"), QStringLiteral("immediate")},
@@ -186,6 +192,36 @@ bool PgCluster::run(const QString& program, const QStringList& args, QString* wh
                .arg(program, args.join(QLatin1Char(' ')), detail, logTail())
                .trimmed();
     return false;
+}
+
+bool PgCluster::watchOverTheCluster(QString* why) {
+    // It waits for the end of its input, which comes when this process ends in
+    // any way; in a session of its own, so that a signal to this process's
+    // group does not end it too.
+    m_watcher = std::make_unique<QProcess>();
+    m_watcher->setProgram(QStringLiteral("/bin/sh"));
+    m_watcher->setArguments({QStringLiteral("-c"),
+                             QStringLiteral("while read -r _; do :; done; "
+                                            "\"$0/pg_ctl\" -D \"$1\" stop -m immediate -w "
+                                            ">/dev/null 2>&1; rm -rf \"$2\""),
+                             m_bin, dataDir(), folder()});
+    m_watcher->setStandardOutputFile(QProcess::nullDevice());
+    m_watcher->setStandardErrorFile(QProcess::nullDevice());
+    const bool switchUser = m_asPostgresUser;
+    const uid_t uid = m_uid;
+    const gid_t gid = m_gid;
+    m_watcher->setChildProcessModifier([switchUser, uid, gid] {
+        ::setsid();
+        if (switchUser && (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(126);
+    });
+    m_watcher->start(QIODevice::WriteOnly);
+    if (!m_watcher->waitForStarted()) {
+        *why = QStringLiteral("Could not start the watcher of the cluster: %1")
+                   .arg(m_watcher->errorString());
+        return false;
+    }
+    return true;
 }
 
 bool PgCluster::initialise(QString* why) {

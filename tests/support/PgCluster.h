@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +15,8 @@ namespace tobrin::test {
 // It lives in a new temporary folder: `initdb` makes the cluster there and `pg_ctl` starts it
 // listening only on a Unix socket in that same folder (no TCP port), with trust authentication
 // for the superuser role `postgres`. The server is stopped and the folder removed when the
-// object dies.
+// object dies. When the test process dies first (killed, or stopped by a timeout), a watcher
+// process of its own stops the server and removes the folder.
 //
 // PostgreSQL refuses to run as root. When the tests run as root (as in CI) the server programs
 // run as the `postgres` system user that the server package creates, and the folder belongs to
@@ -91,6 +93,9 @@ private:
     bool pgCtl(const QString& action, const QStringList& options, QString* why) const;
     bool initialise(QString* why);
     bool createDatabase(QString* why);
+    // Starts the process that stops the server and removes the folder once this
+    // process has gone without doing so (killed, or ended by a timeout).
+    bool watchOverTheCluster(QString* why);
     QString dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
     QString logFile() const { return m_dir.filePath(QStringLiteral("server.log")); }
     QString logTail() const;
@@ -103,6 +108,8 @@ private:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     bool m_running = false;
+    // Holds the write end of the watcher's input: it closes when this process ends.
+    std::unique_ptr<QProcess> m_watcher;
 };
 
 } // namespace tobrin::test
