@@ -11,7 +11,10 @@ packages=(
     libhunspell-dev hunspell-en-us libexpat1-dev
     qt6-charts-dev libqt6opengl6-dev
     desktop-file-utils appstream libglib2.0-bin shared-mime-info
-    postgresql libqt6sql6-psql
+    postgresql libqt6sql6-psql libpq-dev
+    qt6-httpserver-dev qt6-websockets-dev openssl
+    libqrencode-dev zbar-tools
+    chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "exams/TestCatalogue.h"
 #include "testing/FileOptions.h"
 #include "testing/Taking.h"
+#include "testing/TestChoice.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -59,36 +60,6 @@ std::optional<QString> choiceLetter(const TestQuestion& q, const QString& value)
             return QStringLiteral("B");
     }
     return std::nullopt;
-}
-
-// The selection window's steps: the file, its options and the chosen list entry.
-QString selectTest(ProgramState& state, const QString& file, const QString& test, bool testGiven) {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    // The template shell is never a test file, whichever way its name is written.
-    if (questionbank::isReservedName(path, questionbank::ReservedNameCase::Upper) ||
-        questionbank::isReservedName(path, questionbank::ReservedNameCase::Lower))
-        throw Refusal{QLatin1String(questionbank::kReservedNameMessage)};
-    if (!QFileInfo(path).lastModified().isValid())
-        throw Refusal{QStringLiteral("Cannot open \"%1\": the file does not exist.").arg(path)};
-    state.currentFile = path;
-
-    Database fopt = openFileOptions(state.paths);
-    const TestList options = loadTestingOptions(findFileOptions(fopt, path), state);
-
-    const QLatin1String notSelected("No Test has been selected, please select a test");
-    if (!options.listsTests) {
-        if (testGiven && test.compare(options.singleEntry, Qt::CaseInsensitive) != 0)
-            throw Refusal{notSelected};
-        return options.singleEntry;
-    }
-    Database bank = questionbank::open(path);
-    const QStringList tests = exams::testNames(bank);
-    if (tests.isEmpty())
-        throw Refusal{QStringLiteral("There are no tests in this file")};
-    for (const QString& name : tests)
-        if (testGiven && name.compare(test, Qt::CaseInsensitive) == 0)
-            return name;
-    throw Refusal{notSelected};
 }
 
 class Recorder {
@@ -196,7 +167,7 @@ int runTake(const QStringList& arguments) {
         state.paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         state.testType = parser.isSet(exam) ? QStringLiteral("e") : QStringLiteral("p");
 
-        const QString entry = selectTest(state, args.at(1), parser.value(test), parser.isSet(test));
+        const QString entry = chooseTest(state, args.at(1), parser.value(test));
         const QString id = parser.value(student);
         if (id.trimmed().isEmpty())
             throw Refusal{QStringLiteral("No Student ID has been entered")};

@@ -1,9 +1,12 @@
 // tobrin-cli: headless companion of the Tobrin desktop program.
 #include "AnalyzeCommand.h"
 #include "FileCommands.h"
+#include "PaperCommand.h"
 #include "PrintCommand.h"
 #include "ResultsCommands.h"
 #include "ResultsServerCommand.h"
+#include "ServeCommand.h"
+#include "ReviewCommand.h"
 #include "TakeCommand.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
@@ -106,6 +109,12 @@ int main(int argc, char* argv[]) {
         return tobrin::cli::runAnalyze(app.arguments());
     if (app.arguments().value(1) == QLatin1String("results-server"))
         return tobrin::cli::runResultsServer(app.arguments());
+    if (app.arguments().value(1) == QLatin1String("serve"))
+        return tobrin::cli::runServe(app.arguments());
+    if (app.arguments().value(1) == QLatin1String("paper"))
+        return tobrin::cli::runPaper(app.arguments());
+    if (app.arguments().value(1) == QLatin1String("review"))
+        return tobrin::cli::runReview(app.arguments());
     if (tobrin::cli::isFileCommand(app.arguments()))
         return tobrin::cli::runFileCommand(app.arguments());
 
@@ -128,6 +137,12 @@ int main(int argc, char* argv[]) {
             "and its number of questions.\n"
             "print FILE.tbd ...: print a test to PDF or to its text file (see print --help).\n"
             "take FILE.tbd --test NAME --student ID ...: record one whole taking.\n"
+            "serve FILE.tbd --test NAME [--exam] [--bind ADDRESS] [--port N]: give a test to "
+            "the browsers of the classroom network (see serve --help).\n"
+            "paper FILE.tbd --test NAME --set N --student ID --letters \"B D - T F\": record "
+            "the answers to a printed set (see paper --help).\n"
+            "review TEST --question DBQ [--accept TEXT | --reject TEXT]: the typed answers "
+            "to a question, or grade one of them in every taking (see review --help).\n"
             "stats TEST: the statistics of a test, one per line: label, TAB, value.\n"
             "export-test TEST OUT [--csv]: the history and responses of a test.\n"
             "analyze TEST [--takings all|first|last|exams] [--csv OUT]: the item analysis "

@@ -22,7 +22,9 @@
 #include "fileutil/FrmImport.h"
 #include "results/FrmEG.h"
 #include "results/FrmItemAnalysis.h"
+#include "results/FrmPaper.h"
 #include "results/FrmResp.h"
+#include "results/FrmReview.h"
 #include "results/FrmStudinfo.h"
 #include "results/FrmStuhist.h"
 #include "results/FrmTestStats.h"
@@ -30,6 +32,7 @@
 #include "support/AppFixture.h"
 #include "support/TakingData.h"
 #include "support/TestingData.h"
+#include "testing/FrmBrowsers.h"
 #include "testing/FrmPTOpt.h"
 #include "testing/FrmTBIA.h"
 #include "testing/Iatest.h"
@@ -98,14 +101,16 @@ struct ProgramWindows : AppFixture {
 
     // The windows, by the names the checks report.
     static QStringList names() {
-        return {
-            "start",           "main window",   "editor",         "print test",   "test management",
-            "random test",     "notes",         "table view",     "picture",      "picture viewer",
-            "whole picture",   "test picture",  "print size",     "spelling",     "sort",
-            "preferences",     "export",        "authoring help", "testing help", "welcome",
-            "selection",       "test window",   "test options",   "utilities",    "students",
-            "statistics",      "item analysis", "history",        "responses",    "grading",
-            "file management", "backup",        "import",         "import viewer"};
+        return {"start",           "main window",     "editor",        "print test",
+                "test management", "random test",     "notes",         "table view",
+                "picture",         "picture viewer",  "whole picture", "test picture",
+                "print size",      "spelling",        "sort",          "preferences",
+                "export",          "authoring help",  "testing help",  "welcome",
+                "selection",       "test window",     "test options",  "utilities",
+                "students",        "statistics",      "item analysis", "history",
+                "responses",       "grading",         "answer review", "paper answers",
+                "browsers",        "file management", "backup",        "import",
+                "import viewer"};
     }
 
     // The rows of a test over every window: one column, "window".
@@ -194,7 +199,13 @@ struct ProgramWindows : AppFixture {
             QVERIFY(QTest::qWaitFor([w] { return !w->isBusy(); }, 30000));
             return shown(w);
         }
-        if (name == "history" || name == "responses" || name == "grading") {
+        if (name == "paper answers") {
+            state.currentFile = bank;
+            auto* w = static_cast<FrmPaper*>(keep(new FrmPaper(state, ui)));
+            return shown(w);
+        }
+        if (name == "history" || name == "responses" || name == "grading" ||
+            name == "answer review") {
             const auto selection = [] {
                 return results::ViewSelection{
                     results::ViewSelection::Mode::Test, {}, QStringLiteral("Unit 1")};
@@ -208,9 +219,23 @@ struct ProgramWindows : AppFixture {
             QVERIFY(w->openView());
             if (name == "history")
                 return shown(w);
+            if (name == "answer review") {
+                w->show();
+                return shown(w->reviewAnswers());
+            }
             w->show();
             w->GridQ->setCurrentIndex(w->model()->index(0, 0));
             return shown(w->gradeCurrent());
+        }
+        if (name == "browsers") {
+            auto* w = static_cast<FrmBrowsers*>(keep(new FrmBrowsers(state, ui)));
+            shown(w, QStringLiteral("choosing"));
+            ui.chooseOpen(bank);
+            w->cmdOpen->click();
+            w->txtAddress->setText(QStringLiteral("127.0.0.1"));
+            w->cmdStart->click();
+            QVERIFY2(w->isServing(), qPrintable(ui.messages().join('\n')));
+            return shown(w, QStringLiteral("serving"));
         }
         if (name == "file management")
             return shown(keep(new FrmFileMgt(state, ui)));

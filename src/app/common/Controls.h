@@ -35,4 +35,16 @@ inline QLabel* label(const QString& caption, QWidget* parent) {
     return l;
 }
 
+// A caption that names the box after it and gives it the keyboard on its
+// mnemonic; the box is spoken as the caption, without a closing colon.
+inline QLabel* buddyLabel(const QString& caption, QWidget* box, QWidget* parent) {
+    QLabel* l = label(caption, parent);
+    l->setBuddy(box);
+    QString name = spoken(caption);
+    if (name.endsWith(u':'))
+        name.chop(1);
+    box->setAccessibleName(name);
+    return l;
+}
+
 } // namespace tobrin::controls

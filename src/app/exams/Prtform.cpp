@@ -198,6 +198,13 @@ void Prtform::buildControls() {
         connect(chkPrintOpt[i], &QCheckBox::clicked, this, &Prtform::printOptionClicked);
     }
     chkPrintOpt[Pictures]->setChecked(true);
+    // After each set, a page of its question numbers and answer letters, for
+    // marking by hand; "Print Correct &Answers" takes A.
+    const QString keyCaption = QStringLiteral("Print Answer &Key");
+    chkAnswerKey = new QCheckBox(keyCaption, fraPrintOpt);
+    chkAnswerKey->setObjectName(QStringLiteral("chkAnswerKey"));
+    chkAnswerKey->setAccessibleName(accessible(keyCaption));
+    optionsLayout->addWidget(chkAnswerKey);
 
     // Number of questions
     fraNbrQ = new QGroupBox(QStringLiteral("Select Number of Questions"), this);
@@ -439,6 +446,7 @@ PrintRequest Prtform::request() const {
     o.omitQuestion = chkPrintOpt[OmitQuestion]->isChecked();
     o.omitSpace = chkPrintOpt[OmitSpace]->isChecked();
     o.instructions = chkPrintOpt[Instructions]->isChecked();
+    o.answerKey = chkAnswerKey->isChecked();
     r.sets = optSets[2]->isChecked() ? 3 : optSets[1]->isChecked() ? 2 : 1;
     r.printSome = optNbrQ[1]->isChecked();
     r.countText = txtNbrQ->text();

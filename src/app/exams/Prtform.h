@@ -77,7 +77,8 @@ public:
     QLineEdit* txttfsi = nullptr;
     QLineEdit* txtsesi = nullptr;
     QGroupBox* fraPrintOpt = nullptr;
-    QCheckBox* chkPrintOpt[7] = {}; // "chkPrintOpt(0)" .. "chkPrintOpt(6)"
+    QCheckBox* chkPrintOpt[7] = {};    // "chkPrintOpt(0)" .. "chkPrintOpt(6)"
+    QCheckBox* chkAnswerKey = nullptr; // "Print Answer &Key": each set ends with its key
     QGroupBox* fraNbrQ = nullptr;
     QRadioButton* optNbrQ[2] = {}; // "optNbrQ(0)" all, "optNbrQ(1)" a number
     QLineEdit* txtNbrQ = nullptr;

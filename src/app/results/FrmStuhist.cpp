@@ -2,6 +2,7 @@
 
 #include "common/Accessibility.h"
 #include "results/FrmEG.h"
+#include "results/FrmReview.h"
 #include "results/ViewReports.h"
 
 #include <QApplication>
@@ -26,18 +27,22 @@ FrmStuhist::FrmStuhist(ProgramState& state, UserInteraction& ui, SelectionSource
     cmdStats = button("cmdStats", "S&tats");
     cmdDel = button("cmdDel", "&Delete");
     cmdGrade = button("cmdGrade", "&Grade");
+    cmdReview = button("cmdReview", "Review &Answers...");
     setHoverText(cmdPrint, " Send Report to the Printer");
     setHoverText(cmdStats, " View Statistics");
     setHoverText(cmdDel, " Deletes Test and Response History for Selected Test - to select click "
                          "on the left gray border.");
     setHoverText(cmdGrade, " Grade Responses to the selected Test.  Place cursor in row of test to "
                            "grade, then click on Grade button.");
-    setButtonRow(
-        {cmdResize, cmdSort, cmdStats, cmdDel, cmdGrade, cmdPrint, cmdPreview, cmdPdf, cmdQuit});
+    setHoverText(cmdReview, " Review the typed answers to one question of this test together: "
+                            "grade each distinct answer in every taking at once.");
+    setButtonRow({cmdResize, cmdSort, cmdStats, cmdDel, cmdGrade, cmdReview, cmdPrint, cmdPreview,
+                  cmdPdf, cmdQuit});
 
     connect(cmdStats, &QPushButton::clicked, this, &FrmStuhist::showStatistics);
     connect(cmdDel, &QPushButton::clicked, this, &FrmStuhist::deleteCurrent);
     connect(cmdGrade, &QPushButton::clicked, this, [this] { gradeCurrent(); });
+    connect(cmdReview, &QPushButton::clicked, this, [this] { reviewAnswers(); });
 }
 
 void FrmStuhist::showStatistics() {
@@ -100,6 +105,24 @@ QWidget* FrmStuhist::gradeCurrent() {
     });
     grade->open();
     return grade;
+}
+
+QWidget* FrmStuhist::reviewAnswers() {
+    const results::ViewSelection now = m_source ? m_source() : selection();
+    if (now.testName.isEmpty()) {
+        m_ui.inform(QStringLiteral("Please select a Test"));
+        return nullptr;
+    }
+    auto* review = new FrmReview(database(), now.testName, m_ui, this);
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    if (!review->load()) {
+        delete review;
+        return nullptr;
+    }
+    // The grid shows the scores the review changed.
+    connect(review, &QDialog::finished, this, [this] { requery(); });
+    review->open();
+    return review;
 }
 
 std::optional<results::ReportDocument> FrmStuhist::buildReport() {

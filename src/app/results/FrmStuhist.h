@@ -26,6 +26,7 @@ public:
     QPushButton* cmdStats = nullptr;
     QPushButton* cmdDel = nullptr;
     QPushButton* cmdGrade = nullptr;
+    QPushButton* cmdReview = nullptr;
 
     // Opens the results database and shows the rows. False after the message
     // when the database cannot be opened.
@@ -38,6 +39,9 @@ public:
     // "&Grade": the grading window for the taking of the current row. Returns
     // it (open, modal) or nullptr.
     QWidget* gradeCurrent();
+    // "Review &Answers...": the typed answers of the test the view shows,
+    // one question at a time. Returns the window (open, modal) or nullptr.
+    QWidget* reviewAnswers();
 
 protected:
     std::optional<results::ReportDocument> buildReport() override;

@@ -6,14 +6,19 @@
 #include "common/EscapeKey.h"
 #include "common/ProgramIcon.h"
 #include "common/WindowOpeners.h"
+#include "results/FrmPaper.h"
 #include "results/FrmStudinfo.h"
 #include "results/FrmTestStats.h"
+#include "testing/FrmBrowsers.h"
 
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <tuple>
+#include <utility>
 
 namespace tobrin {
 
@@ -25,7 +30,10 @@ enum Command {
     TestReports = 2,
     ManageFiles = 3,
     Quit = 4,
-    DatabaseUtils = 5
+    DatabaseUtils = 5,
+    // Not among the numbered buttons:
+    PaperAnswers = 6,
+    Browsers = 7
 };
 
 constexpr int kPicture = 40;
@@ -81,6 +89,26 @@ QPixmap picture(int command) {
         p.drawRect(QRectF(12, 6, 16, 16));
         break;
     }
+    case PaperAnswers: // a sheet with answer marks
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 4, 22, 32));
+        for (int row = 0; row < 4; ++row) {
+            p.drawEllipse(QRectF(12, 8 + row * 7, 4, 4));
+            p.drawLine(QPointF(19, 10 + row * 7), QPointF(28, 10 + row * 7));
+        }
+        p.setBrush(QColor(40, 40, 40));
+        p.drawEllipse(QRectF(12, 15, 4, 4));
+        break;
+    case Browsers: // a laptop and a phone
+        p.setBrush(QColor(60, 90, 160));
+        p.drawRoundedRect(QRectF(5, 8, 22, 15), 2, 2);
+        p.drawRect(QRectF(2, 24, 28, 3));
+        p.setBrush(QColor(40, 40, 40));
+        p.drawRoundedRect(QRectF(28, 14, 9, 17), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(7, 10, 18, 11));
+        p.drawRect(QRectF(29.5, 16, 6, 12));
+        break;
     case DatabaseUtils: // a stack of disks
         p.setBrush(QColor(150, 170, 200));
         for (int level = 2; level >= 0; --level) {
@@ -119,6 +147,7 @@ FrmUtil::FrmUtil(ProgramState& state, UserInteraction& ui, QWidget* parent)
     grid->setHorizontalSpacing(16);
     for (int row = 0; row < 6; ++row) {
         const int i = order[row];
+        const int gridRow = i == Quit ? row + 2 : row; // below the two that follow
         auto* b = new QPushButton(captions[i], this);
         b->setObjectName(QStringLiteral("cmdUtil(%1)").arg(i));
         b->setMinimumWidth(170);
@@ -136,10 +165,41 @@ FrmUtil::FrmUtil(ProgramState& state, UserInteraction& ui, QWidget* parent)
             pic->setToolTip(name);
             Image1[i] = pic;
             connect(pic, &QToolButton::clicked, this, [this, i] { command(i); });
-            grid->addWidget(pic, row, 0);
+            grid->addWidget(pic, gridRow, 0);
         }
-        grid->addWidget(b, row, 1);
+        grid->addWidget(b, gridRow, 1);
     }
+    // Two more, just above Quit, which stays last; row by row, picture first.
+    QWidget* before = cmdUtil[DatabaseUtils];
+    const auto addRow = [&](int gridRow, int command, const QString& caption, const char* button,
+                            const char* image, auto run) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(button));
+        b->setMinimumWidth(170);
+        connect(b, &QPushButton::clicked, this, run);
+        auto* pic = new QToolButton(this);
+        pic->setObjectName(QLatin1String(image));
+        pic->setAutoRaise(true);
+        pic->setIconSize({kPicture, kPicture});
+        pic->setIcon(QIcon(picture(command)));
+        QString name = caption;
+        name.remove(QLatin1Char('&'));
+        pic->setAccessibleName(name);
+        pic->setToolTip(name);
+        connect(pic, &QToolButton::clicked, this, run);
+        grid->addWidget(pic, gridRow, 0);
+        grid->addWidget(b, gridRow, 1);
+        setTabOrder(before, pic);
+        setTabOrder(pic, b);
+        before = b;
+        return std::pair{b, pic};
+    };
+    std::tie(cmdPaper, imgPaper) = addRow(5, PaperAnswers, tr("Enter &Paper Answers..."),
+                                          "cmdPaper", "imgPaper", [this] { enterPaperAnswers(); });
+    std::tie(cmdBrowsers, imgBrowsers) =
+        addRow(6, Browsers, tr("Give a Test to &Browsers..."), "cmdBrowsers", "imgBrowsers",
+               [this] { giveToBrowsers(); });
+    setTabOrder(before, cmdUtil[Quit]);
     closeOnEscape(this, cmdUtil[Quit]);
 }
 
@@ -166,6 +226,41 @@ FrmStudinfo* FrmUtil::studentWindow() const {
 
 FrmTestStats* FrmUtil::statisticsWindow() const {
     return openWindow<FrmTestStats>(parentWidget() ? parentWidget() : this);
+}
+
+FrmPaper* FrmUtil::paperWindow() const {
+    return openWindow<FrmPaper>(parentWidget() ? parentWidget() : this);
+}
+
+FrmPaper* FrmUtil::enterPaperAnswers() {
+    if (FrmPaper* open = paperWindow()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto* w = new FrmPaper(m_state, m_ui, host());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+}
+
+FrmBrowsers* FrmUtil::browsersWindow() const {
+    return openWindow<FrmBrowsers>(parentWidget() ? parentWidget() : this);
+}
+
+FrmBrowsers* FrmUtil::giveToBrowsers() {
+    // One session at a time from here: a second one would serve the room twice.
+    if (FrmBrowsers* open = browsersWindow()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto* w = new FrmBrowsers(m_state, m_ui, host());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
 }
 
 void FrmUtil::command(int index) {

@@ -12,6 +12,8 @@ class QToolButton;
 
 namespace tobrin {
 
+class FrmBrowsers;
+class FrmPaper;
 class FrmStudinfo;
 class FrmTestStats;
 
@@ -27,6 +29,19 @@ public:
     // Indexed as the buttons are numbered; Image1[4] (beside Quit) is null.
     std::array<QPushButton*, 6> cmdUtil{};
     std::array<QToolButton*, 6> Image1{};
+    // "Enter &Paper Answers...", above Quit, with its picture.
+    QPushButton* cmdPaper = nullptr;
+    QToolButton* imgPaper = nullptr;
+    // "Give a Test to &Browsers...", below it.
+    QPushButton* cmdBrowsers = nullptr;
+    QToolButton* imgBrowsers = nullptr;
+
+    // Opens the paper answers window (or brings it forward) and returns it.
+    FrmPaper* enterPaperAnswers();
+    FrmPaper* paperWindow() const;
+    // Opens the window that gives a test to browsers (or brings it forward).
+    FrmBrowsers* giveToBrowsers();
+    FrmBrowsers* browsersWindow() const;
 
     // Runs the command of button `index`.
     void command(int index);

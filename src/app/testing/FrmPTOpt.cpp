@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
 #include "data/ResultsDatabase.h"
+#include "testing/TestChoice.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -265,9 +266,7 @@ void FrmPTOpt::getFile() {
         if (path.isEmpty())
             throw DbError(QString::fromLatin1(testing::kNoFileChosen));
         txtFile->setText(path);
-        // Either letter case: the template shell's own name is lower-case here.
-        if (questionbank::isReservedName(path, questionbank::ReservedNameCase::Upper) ||
-            questionbank::isReservedName(path, questionbank::ReservedNameCase::Lower)) {
+        if (testing::isTemplateShell(path)) {
             m_ui.message(QString::fromLatin1(questionbank::kReservedNameMessage),
                          UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
             reject();

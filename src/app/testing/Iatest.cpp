@@ -6,6 +6,7 @@
 #include "common/ProgramIcon.h"
 #include "data/DbError.h"
 #include "testing/Grading.h"
+#include "testing/TakingSteps.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -451,15 +452,7 @@ void Iatest::showStoredChoice() {
     int truth = -1;
     if (m_taking && m_taking->hasCurrent()) {
         const testing::ShownQuestion& shown = m_taking->current();
-        const QString& response = shown.response.response;
-        if (shown.question.isType("mc")) {
-            for (int i = 0; i < 5; ++i) {
-                if (response.compare(QLatin1String(kLetters[i]), Qt::CaseInsensitive) == 0)
-                    corr = i;
-            }
-        } else if (shown.question.isType("tf")) {
-            truth = response == QLatin1String("A") ? 0 : response == QLatin1String("B") ? 1 : -1;
-        }
+        (shown.question.isType("tf") ? truth : corr) = testing::storedChoice(shown);
     }
     for (auto [group, checked] : {std::pair{m_corrGroup, corr}, std::pair{m_tfGroup, truth}}) {
         group->setExclusive(false);
@@ -659,22 +652,24 @@ void Iatest::moveTo(int index, bool reportRcount) {
 }
 
 void Iatest::nextQuestion() {
-    if (!m_taking || !m_taking->hasSet() || m_index >= m_taking->setSize())
+    if (!m_taking)
         return;
-    moveTo(m_index + 1, m_taking->randomMode() != QLatin1String("n"));
+    if (const auto to = testing::nextIndex(*m_taking, m_index))
+        moveTo(*to, m_taking->randomMode() != QLatin1String("n"));
 }
 
 void Iatest::previousQuestion() {
-    if (!m_taking || !m_taking->hasSet() || m_index <= 1)
+    if (!m_taking)
         return;
-    moveTo(m_index - 1, m_taking->randomMode() != QLatin1String("n"));
+    if (const auto to = testing::previousIndex(*m_taking, m_index))
+        moveTo(*to, m_taking->randomMode() != QLatin1String("n"));
 }
 
 void Iatest::moveToPosition(int index) {
-    if (!m_taking || !m_taking->hasSet() || index < 1 || index > m_taking->setSize() ||
-        index == m_index)
+    if (!m_taking)
         return;
-    moveTo(index, false);
+    if (const auto to = testing::positionIndex(*m_taking, m_index, index))
+        moveTo(*to, false);
 }
 
 void Iatest::answered(QRadioButton* option) {
@@ -683,17 +678,19 @@ void Iatest::answered(QRadioButton* option) {
     const bool truth = option == optTF[0] || option == optTF[1];
     if (!m_taking->current().question.isType(truth ? "tf" : "mc"))
         return; // an option of a panel the question does not use
-    QString letter;
+    int index = truth ? (option == optTF[0] ? 0 : 1) : -1;
     for (int i = 0; i < 5; ++i) {
         if (option == optCorr[i])
-            letter = QLatin1String(kLetters[i]);
+            index = i;
     }
-    if (truth)
-        letter = QLatin1String(option == optTF[0] ? "A" : "B");
+    const std::optional<QString> letter =
+        testing::choiceLetter(m_taking->current().question, index);
+    if (!letter)
+        return; // an option the question does not offer
     bool right = false;
     try {
         BusyCursor busy;
-        right = m_taking->answerChoice(letter).isRight == QLatin1String("Y");
+        right = m_taking->answerChoice(*letter).isRight == QLatin1String("Y");
     } catch (const DbError& e) {
         // Not recorded: the stored answer stays the one marked.
         showStoredChoice();
@@ -719,7 +716,6 @@ void Iatest::finish() {
         return;
     }
     try {
-        const int n = m_taking->setSize();
         if (m_ui.message(QString::fromLatin1(testing::kFinishQuestion),
                          UserInteraction::Buttons::YesNo,
                          UserInteraction::Icon::Question) != UserInteraction::Answer::Yes)
@@ -730,10 +726,7 @@ void Iatest::finish() {
             result = m_taking->finish();
         }
         if (!m_state.hideScore)
-            m_ui.message(QStringLiteral("Score = ") + testing::scoreText(result.score) +
-                         QStringLiteral("\nTotal Number of Questions = ") + QString::number(n) +
-                         QStringLiteral("\nNumber of Correct Answers = ") +
-                         QString::number(result.nbrCorrect));
+            m_ui.message(testing::scoreMessage(result));
         closeTaking(QDialog::Accepted);
     } catch (const DbError& e) {
         m_ui.error(e.message());
@@ -754,9 +747,7 @@ void Iatest::practiceReset() {
 }
 
 void Iatest::practiceStart() {
-    const testing::ShownQuestion& shown = m_taking->current();
-    m_practice.questionShown({shown.question.correct, shown.question.notes, shown.question.refCode,
-                              shown.response.isRight, shown.question.qtype});
+    m_practice.questionShown(testing::practiceQuestion(m_taking->current()));
     showPractice();
 }
 

@@ -9,18 +9,21 @@
 #include "data/Database.h"
 #include "data/QuestionBank.h"
 #include "data/ResultsDatabase.h"
+#include "testing/Admission.h"
 #include "testing/FileOptions.h"
 #include "testing/Iatest.h"
 #include "testing/ResultsStore.h"
 #include "testing/Taking.h"
 #include "testing/TakingQuestions.h"
+#include "testing/TestChoice.h"
+#include "testing/TestListing.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFocusEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -181,73 +184,30 @@ void Seltest::openFile() {
         m_ui.openFile(text(kOpenTitle), m_state.paths.dataDir, {text(kFileFilter)});
     if (path.isEmpty())
         return;
-    // Either letter case: the template shell's own name is lower-case here.
-    if (questionbank::isReservedName(path, questionbank::ReservedNameCase::Upper) ||
-        questionbank::isReservedName(path, questionbank::ReservedNameCase::Lower)) {
+    // The template shell is refused with everything left as it was.
+    if (testing::isTemplateShell(path)) {
         say(text(questionbank::kReservedNameMessage));
         return;
     }
-    m_state.currentFile = path;
-
-    BusyCursor busy;
-    try {
-        const QFileInfo info(path);
-        if (!info.exists() || !info.lastModified().isValid())
-            throw DbError(QStringLiteral("Cannot read \"%1\": the file does not exist.").arg(path));
-        Database fopt = openFileOptions(m_state.paths);
-        const testing::TestList list =
-            testing::loadTestingOptions(testing::findFileOptions(fopt, path), m_state);
-        busy.restore();
-        if (list.listsTests) {
-            fillTestList();
-        } else {
-            List1->clear();
-            List1->addItem(list.singleEntry);
-        }
-    } catch (const DbError& e) {
-        busy.restore();
-        say(e.message());
-    }
-}
-
-void Seltest::fillTestList() {
     List1->clear();
-    testing::TestNames tests;
-    {
-        BusyCursor busy;
-        tests = testing::readTestNames(m_state.currentFile);
-    }
-    if (!tests.whyNone.isEmpty()) {
-        say(tests.whyNone);
-        return;
-    }
-    List1->addItems(tests.names);
+    if (const auto tests = listTests(m_state, path, m_ui))
+        List1->addItems(*tests);
 }
 
 void Seltest::begin() {
-    const QString entry = selectedEntry();
-    if (entry.trimmed().isEmpty()) {
-        say(text(kNoTestSelected));
-        return;
-    }
-    const QString id = typedId();
-    if (id.trimmed().isEmpty()) {
-        say(text(kNoStudentId));
-        return;
-    }
+    std::optional<QString> refusal;
     try {
-        bool found = false;
-        {
+        refusal = testing::refusalToBegin(selectedEntry(), typedId(), [this](const QString& id) {
             BusyCursor busy;
             testing::ResultsStore results(m_state.paths);
-            found = results.findStudent(id).has_value();
-        }
-        if (!found) {
-            say(text(testing::kStudentNotFound) + id);
-            return;
-        }
+            return results.findStudent(id);
+        });
     } catch (const DbError& e) {
         say(e.message());
+        return;
+    }
+    if (refusal) {
+        say(*refusal);
         return;
     }
     if (beginTaking)

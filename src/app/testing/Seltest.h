@@ -2,6 +2,7 @@
 
 #include "data/ProgramState.h"
 #include "interaction/UserInteraction.h"
+#include "testing/Admission.h"
 #include "testing/FileOptions.h"
 
 #include <QWidget>
@@ -33,9 +34,8 @@ public:
     static constexpr const char* kOpenTitle = "Open File";
     static constexpr const char* kFileFilter = "TB Test files (*.tbd)";
     static constexpr const char* kNoTests = testing::kNoTests;
-    static constexpr const char* kNoTestSelected =
-        "No Test has been selected, please select a test";
-    static constexpr const char* kNoStudentId = "No Student ID has been entered";
+    static constexpr const char* kNoTestSelected = testing::kNoTestSelected;
+    static constexpr const char* kNoStudentId = testing::kNoStudentId;
 
     QLabel* Label2 = nullptr;
     QPushButton* cmdOpen = nullptr;
@@ -70,7 +70,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fillTestList();
     void say(const QString& text);
 
     ProgramState& m_state;

@@ -66,9 +66,50 @@ bool resultsOnServer(const AppPaths& paths) {
 }
 
 Database openResults(const AppPaths& paths, bool readOnly) {
-    if (resultsOnServer(paths))
-        return Database::openServer(paths.resultsServer);
-    return Database::open(paths.resultsDb(), DbKind::Shared, readOnly);
+    Database db = resultsOnServer(paths)
+                      ? Database::openServer(paths.resultsServer)
+                      : Database::open(paths.resultsDb(), DbKind::Shared, readOnly);
+    if (!readOnly && !db.isReadOnly())
+        addLateResultsColumns(db);
+    return db;
+}
+
+QStringList lateResultsColumns() {
+    return {QStringLiteral("test.printset")};
+}
+
+void addLateResultsColumns(Database& results) {
+    const auto missing = [&results] {
+        QStringList out;
+        for (const QString& late : lateResultsColumns()) {
+            const QString table = late.section(u'.', 0, 0);
+            const QString column = late.section(u'.', 1);
+            if (results.hasTable(table) &&
+                !results.columns(table).contains(column, Qt::CaseInsensitive))
+                out << late;
+        }
+        return out;
+    };
+    if (missing().isEmpty())
+        return;
+    const bool server = results.engine() == Engine::Postgres;
+    try {
+        results.write([&] {
+            // Another station may have added them since they were looked for.
+            for (const QString& late : missing()) {
+                // Names from the fixed list above, never typed text.
+                results.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INTEGER")
+                                 .arg(late.section(u'.', 0, 0),
+                                      server ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                                      late.section(u'.', 1)));
+            }
+        });
+    } catch (const DbError&) {
+        // A server role that may not change the tables still records takings
+        // on screen; what needs a late column then fails naming it.
+        if (!server)
+            throw;
+    }
 }
 
 Database openFileOptions(const AppPaths& paths) {

@@ -21,8 +21,19 @@ bool resultsOnServer(const AppPaths& paths);
 // URI that may: a password never comes from the program or its settings.
 void refuseServerPassword(const QString& connection);
 
-// Opens the results (students, takings, responses). Throws DbError.
+// Opens the results (students, takings, responses). Throws DbError. Opened
+// for writing, results made before a column was added get it first (see
+// addLateResultsColumns).
 Database openResults(const AppPaths& paths, bool readOnly = false);
+
+// The columns added to the results tables after the first results were
+// recorded, in "table.column" form: test.printset (the printed set of a test
+// answered on paper). Each holds a whole number or nothing.
+QStringList lateResultsColumns();
+// Adds each late column the results lack, empty, in one transaction; results
+// that have them all are left as they are. Throws DbError, except on a server
+// whose tables the connection may not change: they stay as they are.
+void addLateResultsColumns(Database& results);
 // Opens the file options (the administration options of each bank). Throws DbError.
 Database openFileOptions(const AppPaths& paths);
 

@@ -37,6 +37,7 @@ PrintQuestion fromRow(const QSqlQuery& q) {
     p.reqComp = nullable(q.value(12));
     p.picHeight = number(q.value(13));
     p.picWidth = number(q.value(14));
+    p.qtype = q.value(15).toString();
     return p;
 }
 
@@ -51,8 +52,9 @@ QList<PrintQuestion> load(Database& db, const QList<qint64>& ids) {
         for (qsizetype i = start; i < end; ++i)
             params << ids.at(i);
         QSqlQuery q = db.exec(
-            QStringLiteral("SELECT DBQ, Question, A, B, C, D, E, Correct, RefCode, Notes, PicName, "
-                           "SpaceAns, ReqComp, picheight, picwidth FROM Question WHERE DBQ IN (%1)")
+            QStringLiteral(
+                "SELECT DBQ, Question, A, B, C, D, E, Correct, RefCode, Notes, PicName, "
+                "SpaceAns, ReqComp, picheight, picwidth, QType FROM Question WHERE DBQ IN (%1)")
                 .arg(QStringList(params.size(), QStringLiteral("?")).join(QLatin1Char(','))),
             params);
         QHash<qint64, PrintQuestion> found;

@@ -78,6 +78,24 @@ PageFont presetFont(const PrefsRecord& prefs) {
     return f;
 }
 
+std::optional<SetOrder> setOrder(int set) {
+    if (set == 2)
+        return SetOrder{kScramble1Clause, kScramble1Label};
+    if (set == 3)
+        return SetOrder{kScramble2Clause, kScramble2Label};
+    return std::nullopt;
+}
+
+QList<qint64> setQuestions(PrintRunHost& host, int count) {
+    return host.currentOrder().mid(0, count);
+}
+
+QList<qint64> printedOrder(PrintRunHost& host, int set, int count) {
+    if (const std::optional<SetOrder> order = setOrder(set))
+        host.applyOrder(latin(order->clause), latin(order->label));
+    return setQuestions(host, count);
+}
+
 QStringList pdfPaths(const QString& chosen, int sets) {
     QString path = chosen;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -110,7 +128,7 @@ PrintRun::PrintRun(PrintRunHost& host, const PrintRequest& request, Report repor
 }
 
 QList<PrintQuestion> PrintRun::questionsNow() {
-    return printquestions::load(m_host.database(), m_host.currentOrder().mid(0, m_count));
+    return printquestions::load(m_host.database(), printrun::setQuestions(m_host, m_count));
 }
 
 void PrintRun::printSet(int set, PrintDocuments& documents) {
@@ -143,9 +161,6 @@ void PrintRun::printSets(PrintDocuments& documents) {
         m_report(errorText(e) + latin(printrun::kFirstSetSuffix));
     }
 
-    const std::pair<const char*, const char*> scrambles[] = {
-        {printrun::kScramble1Clause, printrun::kScramble1Label},
-        {printrun::kScramble2Clause, printrun::kScramble2Label}};
     // The order in force before the run comes back, however the run ends.
     auto restore = [&] {
         try {
@@ -156,9 +171,9 @@ void PrintRun::printSets(PrintDocuments& documents) {
     };
     try {
         for (int set = 2; set <= m_request.sets; ++set) {
-            const auto& [setClause, setLabel] = scrambles[set - 2];
+            const printrun::SetOrder order = *printrun::setOrder(set);
             try {
-                m_host.applyOrder(latin(setClause), latin(setLabel));
+                m_host.applyOrder(latin(order.clause), latin(order.label));
             } catch (const std::exception& e) {
                 m_report(errorText(e));
                 continue; // never a scrambled set in the wrong order

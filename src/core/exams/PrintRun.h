@@ -109,6 +109,23 @@ QString printedDate(const QDate& date);
 // 12 when it is 0 or less.
 PageFont presetFont(const PrefsRecord& prefs);
 
+// The order set `set` is printed in: nothing for set 1, which keeps the
+// order in force; the scrambled orders (R1, R2) for sets 2 and 3.
+struct SetOrder {
+    const char* clause;
+    const char* label;
+};
+std::optional<SetOrder> setOrder(int set);
+
+// The identifiers of one set as a run prints it: the first `count` of the
+// host's current order.
+QList<qint64> setQuestions(PrintRunHost& host, int count);
+
+// The identifiers of set `set` (1 to 3) in the order a run prints them, from
+// a host in the order set 1 was printed in: the set's order is applied (sets
+// 2 and 3; the host keeps it), then the first `count`. Throws DbError.
+QList<qint64> printedOrder(PrintRunHost& host, int set, int count);
+
 // The PDF files of a run: the chosen name itself for one set; for two or
 // three, the name with "-set1", "-set2", "-set3" before ".pdf". ".pdf" is
 // added when the name lacks it.

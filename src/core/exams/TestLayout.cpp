@@ -1,6 +1,7 @@
 #include "exams/TestLayout.h"
 
 #include "data/DbError.h"
+#include "exams/AnswerKey.h"
 
 #include <cmath>
 
@@ -327,6 +328,23 @@ void TestLayout::printQuestion(const PrintQuestion& q) {
     p.endLine();
 }
 
+void TestLayout::printAnswerKey(const QList<PrintQuestion>& questions) {
+    PageSurface& p = *m_printer;
+    // The header names the set, so the key is matched with it on paper.
+    headerReported(true);
+    const QString heading = latin(answerkey::kHeading);
+    p.setCurrentX((p.scaleWidth() - p.textWidth(heading)) / 2);
+    p.setBold(true);
+    p.print(heading, PageSurface::Line::End);
+    p.setBold(false);
+    p.endLine();
+    int number = 1;
+    for (const PrintQuestion& q : questions) {
+        printWrapped(answerkey::keyLine(number++, q));
+        p.endLine();
+    }
+}
+
 TestLayout::SetResult TestLayout::printSet(PageSurface& printer,
                                            const QList<PrintQuestion>& questions) {
     m_printer = &printer;
@@ -348,6 +366,8 @@ TestLayout::SetResult TestLayout::printSet(PageSurface& printer,
                 m_progress();
             printQuestion(q);
         }
+        if (m_options.answerKey)
+            printAnswerKey(questions);
         printer.endDocument();
     } catch (const std::exception& e) {
         m_report(errorText(e) + latin(kSetSuffix));

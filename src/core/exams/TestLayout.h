@@ -20,6 +20,7 @@ struct PrintOptions {
     bool omitQuestion = false; // "&Omit Question"
     bool omitSpace = false;    // "Omit &Space for Answers"
     bool instructions = false; // "Print Special &Instructions"
+    bool answerKey = false;    // "Print Answer &Key": each set ends with its answer key
 };
 
 // The texts typed in the print-test window.
@@ -39,6 +40,7 @@ struct PrintQuestion {
     QString question;
     std::array<QString, 5> answers; // A to E
     QString correct;
+    QString qtype; // "mc", "tf", "sa"; any other text for a question without a type
     std::optional<QString> refCode;
     std::optional<QString> notes;
     std::optional<QString> reqComp;
@@ -119,7 +121,8 @@ public:
 
     enum class SetResult { Printed, NoQuestions, Stopped };
     // Prints one set, numbered from question 1, in the printer's current font,
-    // and ends the document. `questions` are those to print, in order.
+    // and ends the document. `questions` are those to print, in order. With
+    // the answer-key option the set's answer key follows from a new page.
     SetResult printSet(PageSurface& printer, const QList<PrintQuestion>& questions);
 
     // Height of a block on an off-screen surface: the Y its words reach from
@@ -136,6 +139,8 @@ private:
     // The picture of the current question; P = 0 when it is not printed.
     void preparePicture(const PrintQuestion& q);
     void printQuestion(const PrintQuestion& q);
+    // From a new page: the heading and one line per question, in set order.
+    void printAnswerKey(const QList<PrintQuestion>& questions);
     bool pastBottom(double limit) const;
 
     TestHeading m_heading;

@@ -49,7 +49,7 @@ QString quotedName(QString name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// One section: the first `fields` columns of `table` (all when negative), the
+// One section: the first `fields` columns of `table`, the
 // rows whose `key` column equals the value, in the order given. Table, key
 // and order come from the fixed lists below, never from typed text.
 struct Section {
@@ -62,15 +62,17 @@ struct Section {
 constexpr Section kStudentRows{"student", 14, "id", "rowid"};
 constexpr Section kStudentHistory{"test", 9, "id", "testname, testseq, rowid"};
 constexpr Section kStudentResponses{"response", 8, "ID", "TestName, TestSeq, QNbr, rowid"};
-constexpr Section kTestHistory{"test", -1, "testname", "id, datetime, rowid"};
-constexpr Section kTestResponses{"response", -1, "TestName", "ID, DateTime, rowid"};
+// A test's export holds the ten fields of a history row and the eleven of a
+// response; columns added later (the printed set) stay out of it.
+constexpr Section kTestHistory{"test", 10, "testname", "id, datetime, rowid"};
+constexpr Section kTestResponses{"response", 11, "TestName", "ID, DateTime, rowid"};
 
 // `Writer` is a formats::TabDelimitedWriter or a formats::CsvWriter: lines of
 // their own, then sections with a header written before the first row.
 template <typename Writer>
 void writeSection(const Database& db, const Section& s, const QString& keyValue, Writer& out) {
     QList<Column> columns = tableColumns(db, QLatin1String(s.table));
-    if (s.fields >= 0 && columns.size() > s.fields)
+    if (columns.size() > s.fields)
         columns.resize(s.fields);
     QStringList names;
     QStringList selected;

@@ -56,42 +56,41 @@ QVariant HandGrading::setGrade(int position, std::optional<bool> right) {
                                 {*right ? QStringLiteral("Y") : QStringLiteral("N"), rowid});
         if (q.numRowsAffected() == 0)
             throw DbError(QString::fromLatin1(gradingtexts::kResponseGone));
-        rewriteScore();
+        rewriteTakingScore(m_db, m_taking);
     });
     return readRight(m_db, rowid);
 }
 
 double HandGrading::recompute() {
     double stored = 0;
-    m_db.write([&] { stored = rewriteScore(); });
+    m_db.write([&] { stored = rewriteTakingScore(m_db, m_taking); });
     return stored;
 }
 
-double HandGrading::rewriteScore() {
-    const QVariantList key{m_taking.id, m_taking.testName, m_taking.testSeq};
-    QSqlQuery h = m_db.exec(QStringLiteral("SELECT rowid, nbrquest FROM test "
-                                           "WHERE id = ? AND testname = ? AND testseq = ?"),
-                            key);
+double rewriteTakingScore(Database& db, const Taking& taking) {
+    const QVariantList key{taking.id, taking.testName, taking.testSeq};
+    QSqlQuery h = db.exec(QStringLiteral("SELECT rowid, nbrquest FROM test "
+                                         "WHERE id = ? AND testname = ? AND testseq = ?"),
+                          key);
     if (!h.next())
         throw DbError(QString::fromLatin1(gradingtexts::kHistoryGone));
     const qint64 rowid = h.value(0).toLongLong();
     if (h.value(1).isNull())
         throw DbError(QString::fromLatin1(gradingtexts::kUnfinished));
     const int nbrQuest = h.value(1).toInt();
-    const int right = m_db.scalar(QStringLiteral("SELECT count(*) FROM response WHERE ID = ? AND "
-                                                 "TestName = ? AND TestSeq = ? AND IsRight = 'Y'"),
-                                  key)
+    const int right = db.scalar(QStringLiteral("SELECT count(*) FROM response WHERE ID = ? AND "
+                                               "TestName = ? AND TestSeq = ? AND IsRight = 'Y'"),
+                                key)
                           .toInt();
     const std::optional<double> score = testing::score(right, nbrQuest);
     if (!score)
         throw DbError(QString::fromLatin1(gradingtexts::kNoQuestions));
     QSqlQuery u =
-        m_db.exec(QStringLiteral("UPDATE test SET nbrcorrect = ?, score = ? WHERE rowid = ?"),
-                  {right, *score, rowid});
+        db.exec(QStringLiteral("UPDATE test SET nbrcorrect = ?, score = ? WHERE rowid = ?"),
+                {right, *score, rowid});
     if (u.numRowsAffected() == 0)
         throw DbError(QString::fromLatin1(gradingtexts::kHistoryGone));
-    return m_db.scalar(QStringLiteral("SELECT score FROM test WHERE rowid = ?"), {rowid})
-        .toDouble();
+    return db.scalar(QStringLiteral("SELECT score FROM test WHERE rowid = ?"), {rowid}).toDouble();
 }
 
 QString questionFileMissingMessage(int errorNumber, const QString& path) {

@@ -38,6 +38,13 @@ inline constexpr const char* kResponseGone =
 inline constexpr const char* kGradeKept = " The grade was not changed.";
 } // namespace gradingtexts
 
+// Inside a transaction already begun: counts the taking's responses marked
+// "Y" and rewrites nbrcorrect and score of its history row (score by the rule
+// of finishing a test), nbrquest kept. Returns the stored score. Throws
+// DbError (the texts of gradingtexts) when the history row is gone or has no
+// number of questions; the caller's transaction then changes nothing.
+double rewriteTakingScore(Database& results, const Taking& taking);
+
 // Hand grading of one taking: its response rows in the order the engine
 // returns them, a grade for each, and the recomputation of the history row.
 // A grade is written together with the recomputed score, so that the history
@@ -67,9 +74,6 @@ public:
     double recompute();
 
 private:
-    // The recomputation itself, inside a transaction already begun.
-    double rewriteScore();
-
     Database& m_db;
     Taking m_taking;
     QList<qint64> m_rowids;

@@ -6,6 +6,7 @@
 #include "formats/TabDelimited.h"
 
 #include "data/RawStatement.h"
+#include "data/ServerCopy.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -375,10 +376,12 @@ std::vector<ReadPart> readAllResponses(const Database& results, const QString& t
 }
 
 // Every response of a test to a question, in one statement, for a server:
-// a statement per taking would cost a round trip each.
+// a statement per taking would cost a round trip each. It is read through
+// COPY, which hands the test name over as text: the cast compares it as the
+// column compares (without regard to letter case).
 constexpr const char* kTestResponses =
     "SELECT ID, TestSeq, DBQ, IsRight, Response, Correct FROM response "
-    "WHERE TestName = ? AND DBQ IS NOT NULL";
+    "WHERE TestName = ?::citext AND DBQ IS NOT NULL";
 // One taking's responses in the order the taking index of a results file
 // gives them, for a taking that answered a question twice: its first answer
 // in that order is the one that counts.
@@ -407,26 +410,28 @@ std::vector<ReadPart> readServerResponses(const Database& results, const QString
 
     std::vector<std::vector<CodedResponse>> byTaking(takings.size());
     {
-        QSqlQuery q = results.exec(QString::fromLatin1(kTestResponses), {testName});
+        // Through COPY: the rows come as one stream of text, with no
+        // statement, result or QVariant per row.
+        ServerCopyOut q(results, QString::fromLatin1(kTestResponses), {testName});
         // A taking's responses mostly lie together: its key is looked up once.
-        QString lastId;
+        QByteArray lastId;
         qint64 lastSeq = 0;
         std::vector<CodedResponse>* into = nullptr;
         bool first = true;
         while (q.next()) {
-            const QString id = q.value(0).toString();
-            const qint64 seq = q.value(1).toLongLong();
+            const QByteArrayView id = q.text(0);
+            const qint64 seq = q.int64(1);
             if (first || seq != lastSeq || id != lastId) {
                 first = false;
-                lastId = id;
+                lastId = id.toByteArray();
                 lastSeq = seq;
-                const auto at = takingOf.find(takingKey(id.toUtf8(), seq));
+                const auto at = takingOf.find(takingKey(id, seq));
                 into = at == takingOf.end() ? nullptr : &byTaking[at->second];
             }
+            // Single letters are all that is looked at, as on a file.
             if (into)
-                into->push_back({q.value(2).toLongLong(), markOf(q.value(3).toString()),
-                                 chosenCode(q.value(4).toString()),
-                                 letterCode(q.value(5).toString())});
+                into->push_back({q.int64(2), markOf(q.textData(3)), chosenCode(q.textData(4)),
+                                 letterCode(q.textData(5))});
         }
     }
     for (size_t t = 0; t < takings.size(); ++t) {

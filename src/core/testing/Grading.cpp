@@ -31,6 +31,10 @@ QString trimBlanks(const QString& s) {
     return s.mid(from, to - from);
 }
 
+QString answerKey(const QString& typed) {
+    return trimBlanks(typed).toCaseFolded();
+}
+
 QString studentName(const QVariant& lastname, const QVariant& firstname, const QVariant& mi) {
     QString name = hasValue(lastname) ? lastname.toString().left(15) : QStringLiteral("Nolastname");
     name += QStringLiteral(", ");
@@ -50,12 +54,16 @@ QString recordedTestName(const QString& randomMode, const QString& randomTestNam
     return selectedEntry;
 }
 
+bool isGradedAutomatically(const QVariant& reqComp) {
+    return !reqComp.isNull() && reqComp.toString().startsWith(u'[');
+}
+
 ShortAnswerGrade gradeShortAnswer(const QVariant& reqComp, const QString& answer,
                                   const std::function<bool()>& removeControls) {
     ShortAnswerGrade g{answer, std::nullopt};
-    const QString r = reqComp.isNull() ? QString() : reqComp.toString();
-    if (!r.startsWith(u'['))
+    if (!isGradedAutomatically(reqComp))
         return g;
+    const QString r = reqComp.toString();
 
     g.answer = trimBlanks(g.answer);
     if (hasControl(g.answer) && removeControls && removeControls()) {
@@ -65,6 +73,7 @@ ShortAnswerGrade gradeShortAnswer(const QVariant& reqComp, const QString& answer
         g.answer = trimBlanks(g.answer);
     }
 
+    const QString key = answerKey(g.answer);
     // Positions below count from 0; the walk is the one over 1-based positions
     // with start = open + 1.
     qsizetype open = r.indexOf(u'[');
@@ -74,7 +83,8 @@ ShortAnswerGrade gradeShortAnswer(const QVariant& reqComp, const QString& answer
         if (close < 0)
             break; // an opening bracket that is never closed holds no item
         const QString item = r.mid(open + 1, close - open - 1);
-        if (g.answer.compare(item, Qt::CaseInsensitive) == 0) {
+        // The item keeps its blanks: only the letter case is folded.
+        if (key == item.toCaseFolded()) {
             g.isRight = QStringLiteral("Y");
             return g;
         }

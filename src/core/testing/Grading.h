@@ -11,6 +11,11 @@ namespace tobrin::testing {
 // Removes leading and trailing blanks (spaces only; tabs and line breaks stay).
 QString trimBlanks(const QString& s);
 
+// The form in which short-answer grading compares a typed answer: outer
+// blanks removed and letter case folded. Typed answers with the same key
+// grade alike against any acceptable answers.
+QString answerKey(const QString& typed);
+
 // The history row's student name: the last name (15 characters at most, or
 // "Nolastname"), ", ", the first name (6 at most, or "Nofirst"), and a blank
 // and the middle initial's first character when there is one.
@@ -30,6 +35,10 @@ struct ShortAnswerGrade {
     QString answer;                 // the answer box's text afterwards
     std::optional<QString> isRight; // "Y" or "N"; nothing: IsRight is left as it is
 };
+
+// Whether a short answer with these acceptable answers is graded by itself:
+// ReqComp begins with "[". Any other is an essay, left for grading by hand.
+bool isGradedAutomatically(const QVariant& reqComp);
 
 // Grades a typed answer against the acceptable answers of ReqComp, the texts
 // in square brackets ("[Paris][paris, france]"). Only a ReqComp that begins

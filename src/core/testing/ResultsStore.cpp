@@ -112,7 +112,7 @@ int ResultsStore::nextTakingNumber(const QString& id, const QString& testName) {
     });
 }
 
-int ResultsStore::openTaking(const TakingStart& start) {
+int ResultsStore::openTaking(const TakingStart& start, std::optional<int> printSet) {
     int seq = 0;
     write([&] {
         // No other station numbers a taking of this student and test between
@@ -124,10 +124,17 @@ int ResultsStore::openTaking(const TakingStart& start) {
                       {start.studentId, start.testName})
                   .toInt() +
               1;
-        m_db.exec(QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, testseq, "
-                                 "stuname) VALUES (?,?,?,?,?,?)"),
-                  {start.studentId, start.testName, dates::toStored(start.started), start.typeTest,
-                   seq, start.stuname});
+        QVariantList values{
+            start.studentId, start.testName, dates::toStored(start.started), start.typeTest, seq,
+            start.stuname};
+        // Only a test answered on paper names its printed set.
+        if (printSet)
+            values << *printSet;
+        m_db.exec(printSet ? QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, "
+                                            "testseq, stuname, printset) VALUES (?,?,?,?,?,?,?)")
+                           : QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, "
+                                            "testseq, stuname) VALUES (?,?,?,?,?,?)"),
+                  values);
     });
     return seq;
 }

@@ -92,7 +92,8 @@ public:
     // Numbers the taking and adds its history row in one write transaction, so
     // two stations opening the same student's test at once get different
     // numbers. Returns testseq.
-    int openTaking(const TakingStart& start);
+    // `printSet` is the printed set (1 to 3) of a test answered on paper.
+    int openTaking(const TakingStart& start, std::optional<int> printSet = {});
     // Completes the taking's history row. Fails when the row does not exist.
     void closeTaking(const TakingKey& key, const TakingResult& result);
 

@@ -21,26 +21,29 @@ QString answerOptionName(int index, const QString& text) {
     return words.isEmpty() ? letter : letter + QStringLiteral(", ") + words;
 }
 
-Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
-               UniformSource draw, std::chrono::milliseconds patience,
-               const BeforeOpening& beforeOpening)
-    : m_mode(state.randomMode), m_file(state.currentFile),
-      m_store(state.paths, patience) {
+TakingStart Taking::startValues(const ProgramState& state, const QString& typedId,
+                                const QString& testName) {
     const std::optional<Student> student = m_store.findStudent(typedId);
     if (!student)
         throw DbError(QLatin1String(kStudentNotFound) + typedId);
-
-    const QString name = testing::recordedTestName(m_mode, state.randomTestName, selectedEntry);
-    if (m_mode == QLatin1String("f") || m_mode == QLatin1String("e"))
-        state.randomTestName = name;
-
     TakingStart start;
     start.studentId = student->id;
-    start.testName = name;
+    start.testName = testName;
     start.typeTest =
         state.testType == QLatin1String("p") ? QStringLiteral("Practice") : QStringLiteral("Exam");
     start.stuname = studentName(student->lastname, student->firstname, student->mi);
     start.started = QDateTime::currentDateTime();
+    return start;
+}
+
+Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
+               UniformSource draw, std::chrono::milliseconds patience,
+               const BeforeOpening& beforeOpening)
+    : m_mode(state.randomMode), m_file(state.currentFile), m_store(state.paths, patience) {
+    const QString name = testing::recordedTestName(m_mode, state.randomTestName, selectedEntry);
+    const TakingStart start = startValues(state, typedId, name);
+    if (m_mode == QLatin1String("f") || m_mode == QLatin1String("e"))
+        state.randomTestName = name;
 
     // The set is drawn before the history row is written; it only reads.
     try {
@@ -60,12 +63,24 @@ Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString&
     m_key.testSeq = m_store.openTaking(start);
 }
 
-TestQuestion Taking::readQuestion(qint64 dbq) {
-    QSqlQuery q =
-        m_bank->exec(QStringLiteral("SELECT DBQ, Question, A, B, C, D, E, Correct, QType, "
-                                    "RefCode, Notes, PicName, ReqComp FROM Question "
-                                    "WHERE DBQ = ?"),
-                     {dbq});
+Taking::Taking(ProgramState& state, const QString& testName, const QString& typedId,
+               TakingQuestions set, std::optional<int> printSet, std::chrono::milliseconds patience,
+               const BeforeOpening& beforeOpening)
+    : m_mode(QStringLiteral("n")), m_file(state.currentFile), m_store(state.paths, patience) {
+    const TakingStart start = startValues(state, typedId, testName);
+    m_bank.emplace(questionbank::open(m_file));
+    m_set = std::move(set);
+    m_key = TakingKey{typedId, testName, 0};
+    if (beforeOpening)
+        beforeOpening(*this);
+    m_key.testSeq = m_store.openTaking(start, printSet);
+}
+
+TestQuestion readTestQuestion(Database& bank, qint64 dbq) {
+    QSqlQuery q = bank.exec(QStringLiteral("SELECT DBQ, Question, A, B, C, D, E, Correct, QType, "
+                                           "RefCode, Notes, PicName, ReqComp FROM Question "
+                                           "WHERE DBQ = ?"),
+                            {dbq});
     if (!q.next())
         throw DbError(QStringLiteral("Question %1 no longer exists in the file.").arg(dbq));
     TestQuestion t;
@@ -85,7 +100,7 @@ TestQuestion Taking::readQuestion(qint64 dbq) {
 TestQuestion Taking::questionAt(int index) {
     if (!hasSet() || index < 1 || index > setSize())
         throw DbError(QStringLiteral("There is no question %1 in this test.").arg(index));
-    return readQuestion(m_set.dbqAt(index));
+    return readTestQuestion(*m_bank, m_set.dbqAt(index));
 }
 
 const ShownQuestion& Taking::show(int index) {

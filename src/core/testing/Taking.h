@@ -42,6 +42,10 @@ struct TestQuestion {
     int offeredChoices() const;
 };
 
+// The question `dbq` of an open question-bank file, as a taking shows it.
+// Throws DbError when the file no longer holds it.
+TestQuestion readTestQuestion(Database& bank, qint64 dbq);
+
 // The spoken name of answer option `index` (0 for A): its letter and its text,
 // "A, Berlin"; the letter alone when the text is blank.
 QString answerOptionName(int index, const QString& text);
@@ -77,6 +81,16 @@ public:
     // set that cannot be built leaves the taking open with setFailure() set.
     Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
            UniformSource draw = clockSeededSource(),
+           std::chrono::milliseconds patience = ResultsStore::kDefaultPatience,
+           const BeforeOpening& beforeOpening = {});
+
+    // A taking of a question set fixed beforehand (a printed test answered on
+    // paper): recorded under `testName` with the state's test type, `set`
+    // shown in its own order, and `printSet` kept in the history row. The
+    // student is found and `beforeOpening` runs as above; the set must hold
+    // questions of the state's current file.
+    Taking(ProgramState& state, const QString& testName, const QString& typedId,
+           TakingQuestions set, std::optional<int> printSet,
            std::chrono::milliseconds patience = ResultsStore::kDefaultPatience,
            const BeforeOpening& beforeOpening = {});
 
@@ -121,7 +135,9 @@ public:
     FinishResult finish();
 
 private:
-    TestQuestion readQuestion(qint64 dbq);
+    // The history row's start values; throws DbError when there is no such student.
+    TakingStart startValues(const ProgramState& state, const QString& typedId,
+                            const QString& testName);
     QString answeredOrigTest() const;
     bool holdsTypedAnswer(const QString& box) const;
 

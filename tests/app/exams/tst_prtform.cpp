@@ -130,6 +130,7 @@ private slots:
     void interlocks_data();
     void interlocks();
     void threeSetsThenOrderAsBefore();
+    void answerKeyAfterEachSet();
     void cancelledDialogsPrintNothing_data();
     void cancelledDialogsPrintNothing();
     void textFileAsTheCommandLineWritesIt();
@@ -315,6 +316,36 @@ void TestPrtform::threeSetsThenOrderAsBefore() {
     QCOMPARE(f.state.sortClause, QLatin1String(kSortOptions[0].clause));
     QCOMPARE(f.w->lblsort->text(), QLatin1String(kSortOptions[0].description));
     QCOMPARE(p->lblsort->text(), QLatin1String(kSortOptions[0].description));
+}
+
+// "Print Answer &Key": each set ends with a page of its own numbers and
+// letters, in the set's order.
+void TestPrtform::answerKeyAfterEachSet() {
+    Fixture f;
+    questionbank::open(f.bank).exec(
+        "UPDATE Question SET QType = CASE DBQ WHEN 1 THEN 'mc' WHEN 2 THEN 'tf' ELSE 'sa' END");
+    Prtform* p = f.openPrintTest();
+    QCOMPARE(p->chkAnswerKey->text(), QStringLiteral("Print Answer &Key"));
+    FakePrintDocuments docs;
+    p->setPaperDocuments(&docs);
+    p->chkAnswerKey->click();
+    p->optSets[1]->click();
+    f.ui.choosePrint({});
+    f.ui.chooseFont({QStringLiteral("Arial"), 11});
+    p->cmdPrint->click();
+    QCOMPARE(f.ui.messages(), QStringList());
+    // Set 1 in the editor's order (1, 2, 3), set 2 by R1 (3, 1, 2).
+    const QStringList keys[] = {{"1.", "B", "2.", "T", "3.", "-", "[light]"},
+                                {"1.", "-", "[light]", "2.", "B", "3.", "T"}};
+    for (int s = 0; s < 2; ++s) {
+        const FakePageSurface& page = *docs.surfaces[static_cast<size_t>(s)];
+        QCOMPARE(page.pagesPerDocument, QList<int>{2});
+        QStringList key = page.texts(1, 2);
+        QCOMPARE(key.mid(0, 3), (QStringList{QStringLiteral("All Questions - Set %1").arg(s + 1),
+                                             "Page 2", "Answer Key"}));
+        key.removeAll(QStringLiteral(" "));
+        QCOMPARE(key.mid(3), keys[s]);
+    }
 }
 
 void TestPrtform::cancelledDialogsPrintNothing_data() {

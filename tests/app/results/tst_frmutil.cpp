@@ -4,6 +4,7 @@
 #include "results/FrmTestStats.h"
 #include "results/FrmUtil.h"
 #include "support/AppFixture.h"
+#include "testing/FrmBrowsers.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -108,6 +109,36 @@ private slots:
             QCOMPARE(f.host.findChildren<QWidget*>(expected).size(), 1);
         }
         QVERIFY(f.w->isVisible());
+    }
+
+    // "Give a Test to Browsers..." sits between the paper answers and Quit;
+    // its button and its picture open one window, which outlives the
+    // utilities so that a session goes on after they close.
+    void browsersRowOpensOneWindow_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("button") << false;
+        QTest::newRow("picture") << true;
+    }
+    void browsersRowOpensOneWindow() {
+        QFETCH(bool, picture);
+        Fixture f;
+        QCOMPARE(f.w->cmdBrowsers->text(), QStringLiteral("Give a Test to &Browsers..."));
+        QVERIFY(f.w->cmdBrowsers->y() > f.w->cmdPaper->y());
+        QVERIFY(f.w->cmdBrowsers->y() < f.w->cmdUtil[4]->y());
+        QCOMPARE(f.w->imgBrowsers->accessibleName(), QStringLiteral("Give a Test to Browsers..."));
+        QAbstractButton* opener =
+            picture ? static_cast<QAbstractButton*>(f.w->imgBrowsers) : f.w->cmdBrowsers;
+        QTest::mouseClick(opener, Qt::LeftButton);
+        QPointer<FrmBrowsers> opened = f.w->browsersWindow();
+        QVERIFY(opened && opened->isVisible() && !opened->isModal());
+        QTest::mouseClick(opener, Qt::LeftButton);
+        QCOMPARE(f.host.findChildren<FrmBrowsers*>().size(), 1);
+        QCOMPARE(f.ui.messages(), QStringList{});
+
+        f.w->cmdUtil[4]->click();
+        QTRY_VERIFY(!f.w);
+        QVERIFY(opened && opened->isVisible());
+        opened->close();
     }
 
     void quitAndEscapeLeaveOpenedWindows_data() {

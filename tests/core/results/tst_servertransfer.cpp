@@ -52,6 +52,9 @@ template <typename Body> void failOnDbError(Body body) {
 //   some are left unanswered; scores are right / questions in percent,
 //   unrounded (33.333...). Taking 10 answered its question 3 twice.
 //   Rows deleted along the way leave gaps in the rowids.
+//   "Unit C" (three questions) is taken once by each of four students whose
+//   I.D.s hold what COPY's text form escapes (awkwardIds), and eleven more
+//   students carry such texts in their comments (awkwardTexts).
 // FOpt.sdb gets two rows.
 struct Files {
     test::TempAppDirs dirs;
@@ -81,6 +84,29 @@ struct Files {
     }
 
     static QString studentId(int s) { return QStringLiteral("stu%1").arg(s, 2, 10, QChar(u'0')); }
+
+    // Texts that the server's COPY must escape or keep apart, by case.
+    static QList<QPair<QString, QVariant>> awkwardTexts() {
+        return {
+            {QStringLiteral("tab"), QStringLiteral("one\ttwo")},
+            {QStringLiteral("line feed"), QStringLiteral("one\ntwo")},
+            {QStringLiteral("carriage return"), QStringLiteral("one\r\ntwo\r")},
+            {QStringLiteral("backslash"), QStringLiteral("C:\\banks\\quiz.tbd")},
+            {QStringLiteral("backslash N, no value in COPY"), QStringLiteral("\\N")},
+            {QStringLiteral("backslash dot, end of data in COPY"), QStringLiteral("\\.")},
+            {QStringLiteral("escapes typed as text"), QStringLiteral("\\t\\n\\\\\\x41\\101")},
+            {QStringLiteral("empty text"), QStringLiteral("")},
+            {QStringLiteral("no value"), QVariant()},
+            {QStringLiteral("beyond ASCII"), QStringLiteral("Zoë Ångström, 漢字, 😀")},
+            {QStringLiteral("blanks at both ends"), QStringLiteral("  both ends  ")},
+        };
+    }
+    static QString awkwardStudent(int i) { return QStringLiteral("odd%1").arg(i); }
+    // The I.D.s of the takings of "Unit C".
+    static QStringList awkwardIds() {
+        return {QStringLiteral("back\\slash"), QStringLiteral("tab\there"), QStringLiteral("\\N"),
+                QStringLiteral("Zoë")};
+    }
 
     // A time of its own for each taking's start (minute 59 of the hour
     // before) and for each of its answers (minute q).
@@ -170,6 +196,33 @@ struct Files {
                          finished ? QVariant(right * 100.0 / questions) : null, seq,
                          QStringLiteral("/banks/cells.tbd"), QStringLiteral("Name%1").arg(s)});
             }
+            const QList<QPair<QString, QVariant>> texts = awkwardTexts();
+            for (int i = 0; i < texts.size(); ++i)
+                db.exec(
+                    QStringLiteral("INSERT INTO student (id, lastname, comments) VALUES (?,?,?)"),
+                    {awkwardStudent(i), QStringLiteral("Odd"), texts[i].second});
+            // Keys A B C; student i chooses the letter (q * i) % 3 for question q.
+            const QStringList ids = awkwardIds();
+            for (int i = 0; i < ids.size(); ++i) {
+                int right = 0;
+                for (int q = 0; q < 3; ++q) {
+                    const bool isRight = (q * i) % 3 == q;
+                    right += isRight;
+                    db.exec(QStringLiteral("INSERT INTO response (ID, TestName, DateTime, Correct, "
+                                           "Response, IsRight, TestSeq, QNbr, DBQ, OrigTest) "
+                                           "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                            {ids[i], QStringLiteral("Unit C"), when(i, q),
+                             QString(QChar::fromLatin1(letters[q])),
+                             QString(QChar::fromLatin1(letters[(q * i) % 3])),
+                             isRight ? QStringLiteral("Y") : QStringLiteral("N"), 1, q + 1, 621 + q,
+                             QStringLiteral("N/A")});
+                }
+                db.exec(QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, "
+                                       "nbrquest, nbrcorrect, score, testseq, filename) "
+                                       "VALUES (?,?,?,?,?,?,?,?,?)"),
+                        {ids[i], QStringLiteral("Unit C"), when(i, 59), QStringLiteral("Exam"), 3,
+                         right, right * 100.0 / 3, 1, QStringLiteral("/banks/cells.tbd")});
+            }
         });
     }
 
@@ -184,6 +237,19 @@ struct Files {
         return results::resultsChecks(results()) + results::fileOptionsChecks(options());
     }
 };
+
+// The fixture's files imported once into a server database, for the tests
+// that only read them.
+struct Imported {
+    Files files;
+    Database server = newServerDatabase(true);
+    Imported() { results::importIntoServer(server, files.results(), files.options()); }
+};
+
+Imported& imported() {
+    static Imported once;
+    return once;
+}
 
 // Each cell as text, null marked, without the hidden rowid at the end.
 QStringList rowsOf(const QList<QVariantList>& rows) {
@@ -257,6 +323,8 @@ private slots:
         QTest::newRow("Quiz, all") << "Quiz" << int(TakingFilter::All) << "s1" << 9;
         QTest::newRow("Quiz, exams") << "Quiz" << int(TakingFilter::Exams) << "S2" << 8;
         QTest::newRow("Short, all") << "Short" << int(TakingFilter::All) << "u3" << 3;
+        // Four takings by the students with awkward I.D.s, one of them a tab.
+        QTest::newRow("Unit C, all") << "Unit C" << int(TakingFilter::All) << "tab\there" << 4;
     }
     void sameResultsAfterImport() {
         failOnDbError([&] {
@@ -264,13 +332,8 @@ private slots:
             QFETCH(int, filter);
             QFETCH(QString, student);
             QFETCH(int, takings);
-            static Files files;
-            static Database server = [] {
-                Database db = newServerDatabase(true);
-                results::importIntoServer(db, files.results(), files.options());
-                return db;
-            }();
-            Database file = files.results();
+            Database& server = imported().server;
+            Database file = imported().files.results();
 
             const results::ItemAnalysis onFile =
                 results::analyseItems(file, test, TakingFilter(filter));
@@ -305,16 +368,29 @@ private slots:
     void importRefused_data() {
         QTest::addColumn<bool>("tables");
         QTest::addColumn<bool>("importedBefore");
+        QTest::addColumn<QString>("damage"); // done to the results file first
         QTest::addColumn<QString>("message");
-        QTest::newRow("second import") << true << true << "already holds results";
-        QTest::newRow("tables not made") << false << false << "has no table student";
+        QTest::newRow("second import") << true << true << QString() << "already holds results";
+        QTest::newRow("tables not made") << false << false << QString() << "has no table student";
+        // The file's engine keeps a text in a number column; the server
+        // refuses it in the middle of the copy of the responses, after the
+        // students and takings were copied.
+        QTest::newRow("value the server cannot take")
+            << true << false
+            << "UPDATE response SET TestSeq = 'x' WHERE rowid = (SELECT max(rowid) FROM response)"
+            << "invalid input syntax for type integer";
     }
     void importRefused() {
         failOnDbError([&] {
             QFETCH(bool, tables);
             QFETCH(bool, importedBefore);
+            QFETCH(QString, damage);
             QFETCH(QString, message);
             Files files;
+            if (!damage.isEmpty()) {
+                Database db = Database::open(files.dirs.paths.resultsDb(), DbKind::Shared);
+                db.write([&] { db.exec(damage); });
+            }
             Database server = newServerDatabase(tables);
             if (importedBefore)
                 results::importIntoServer(server, files.results(), files.options());
@@ -327,13 +403,18 @@ private slots:
                 QFAIL("the import was not refused");
             } catch (const DbError& e) {
                 QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-                QVERIFY2(e.message().contains(server.path()), qPrintable(e.message()));
+                // The server's own refusal speaks of the value, not of the server.
+                if (damage.isEmpty())
+                    QVERIFY2(e.message().contains(server.path()), qPrintable(e.message()));
             }
             QCOMPARE(server.tables(), before);
-            if (tables)
+            if (tables) {
                 QCOMPARE(
                     server.scalar(QStringLiteral("SELECT count(*) FROM response")).toLongLong(),
                     rowsBefore);
+                QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM test")).toLongLong(),
+                         importedBefore ? files.checks().at(1).rows : 0);
+            }
         });
     }
 
@@ -347,10 +428,11 @@ private slots:
                 results::importIntoServer(server, files.results(), files.options());
             const QList<TableCheck> original = files.checks();
             QCOMPARE(imported, original);
-            // Counted by hand: 30 students made, one deleted (the hand-worked
-            // tests make no student rows); two rows of file options.
+            // Counted by hand: 30 students made, one deleted, and the eleven
+            // of the awkward texts (the hand-worked tests make no student
+            // rows); two rows of file options.
             QCOMPARE(imported.at(0).table, QStringLiteral("student"));
-            QCOMPARE(imported.at(0).rows, qint64(29));
+            QCOMPARE(imported.at(0).rows, qint64(40));
             QCOMPARE(imported.at(3).rows, qint64(2));
 
             test::TempAppDirs out;
@@ -382,6 +464,41 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(
                 DbError, results::exportFromServer(server, lone, out.paths.fileOptionsDb()));
             QVERIFY(!QFile::exists(lone));
+        });
+    }
+
+    // Each text that COPY escapes or keeps apart is on the server after the
+    // import and in the exported file after the export as the file held it,
+    // read back through the driver (not through COPY).
+    void awkwardTextsKept_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QVariant>("text");
+        const QList<QPair<QString, QVariant>> texts = Files::awkwardTexts();
+        for (int i = 0; i < texts.size(); ++i)
+            QTest::newRow(qPrintable(texts[i].first))
+                << Files::awkwardStudent(i) << texts[i].second;
+    }
+    void awkwardTextsKept() {
+        failOnDbError([&] {
+            QFETCH(QString, id);
+            QFETCH(QVariant, text);
+            static test::TempAppDirs out;
+            static const bool exported = [] {
+                QDir().mkpath(out.paths.dataDir);
+                results::exportFromServer(imported().server, out.paths.resultsDb(),
+                                          out.paths.fileOptionsDb());
+                return true;
+            }();
+            QVERIFY(exported);
+            const Database file = Database::open(out.paths.resultsDb(), DbKind::Shared, true);
+            const Database& server = imported().server;
+            for (const Database* db : {&server, &file}) {
+                QSqlQuery q =
+                    db->exec(QStringLiteral("SELECT comments FROM student WHERE id = ?"), {id});
+                QVERIFY2(q.next(), qPrintable(db->path()));
+                QCOMPARE(q.value(0).isNull(), text.isNull());
+                QCOMPARE(q.value(0).toString(), text.toString());
+            }
         });
     }
 

@@ -27,6 +27,9 @@ CREATE TABLE student (
 CREATE INDEX studentId ON student (id);
 CREATE INDEX studentName ON student (lastname, firstname);
 
+-- printset: the printed set (1 to 3) of a test answered on paper and entered
+-- afterwards; empty for a taking on screen. Files made before it get it when
+-- first opened for writing.
 CREATE TABLE test (
     id         TEXT COLLATE NOCASE NOT NULL CHECK (length(id) <= 25),
     testname   TEXT COLLATE NOCASE NOT NULL CHECK (length(testname) <= 100),
@@ -37,7 +40,8 @@ CREATE TABLE test (
     score      REAL,
     testseq    INTEGER NOT NULL,
     filename   TEXT COLLATE NOCASE CHECK (length(filename) <= 4096),
-    stuname    TEXT COLLATE NOCASE CHECK (length(stuname) <= 25)
+    stuname    TEXT COLLATE NOCASE CHECK (length(stuname) <= 25),
+    printset   INTEGER
 );
 
 -- Find a taking, next taking number, a student's history.

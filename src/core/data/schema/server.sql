@@ -38,7 +38,8 @@ CREATE TABLE test (
     score      DOUBLE PRECISION,
     testseq    INTEGER NOT NULL,
     filename   CITEXT CHECK (length(filename) <= 4096),
-    stuname    CITEXT CHECK (length(stuname) <= 25)
+    stuname    CITEXT CHECK (length(stuname) <= 25),
+    printset   INTEGER
 );
 
 -- One taking number once per student and test, whatever the stations do.
