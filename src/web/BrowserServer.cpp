@@ -237,6 +237,9 @@ void BrowserServer::addRoutes() {
             [this] { return page(m_script, QByteArrayLiteral("text/javascript; charset=utf-8")); });
     h.route(QStringLiteral("/style.css"), Method::Get,
             [this] { return page(m_style, QByteArrayLiteral("text/css; charset=utf-8")); });
+    // Browsers ask for it on every page; the page has none.
+    h.route(QStringLiteral("/favicon.ico"), Method::Get,
+            [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent); });
 
     h.route(QStringLiteral("/api/join"), Method::Post,
             [this](const QHttpServerRequest& request) { return join(request); });
@@ -340,11 +343,11 @@ QString BrowserServer::listen(const ListenOptions& options) {
         config.setLocalCertificateChain(certs);
         config.setPrivateKey(key);
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
-        auto* ssl = new GuardedServer<QSslServer>(headerLines(), nullptr);
+        auto* ssl = new GuardedServer<QSslServer>(headerLines(), options.idleSeconds, nullptr);
         ssl->setSslConfiguration(config);
         server = ssl;
     } else {
-        server = new GuardedServer<QTcpServer>(headerLines(), nullptr);
+        server = new GuardedServer<QTcpServer>(headerLines(), options.idleSeconds, nullptr);
     }
     if (!server->listen(address, options.port)) {
         const QString why = server->errorString();

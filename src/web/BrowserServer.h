@@ -26,6 +26,8 @@ struct ListenOptions {
     quint16 port = 0;     // 0: a free port, which url() then names
     QString certificateFile;
     QString keyFile;
+    // A connection quiet for this long is closed (kDefaultIdleSeconds).
+    int idleSeconds = 120;
 };
 
 // The first IPv4 address of a network interface that is up and running and

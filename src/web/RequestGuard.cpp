@@ -27,12 +27,18 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name, bool* pre
 
 } // namespace
 
-RequestGuard::RequestGuard(QTcpSocket* socket, QByteArray headers)
+RequestGuard::RequestGuard(QTcpSocket* socket, QByteArray headers, int idleSeconds)
     : QObject(socket), m_socket(socket), m_headers(std::move(headers)) {
     connect(socket, &QTcpSocket::readyRead, this, &RequestGuard::readable);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleSeconds * 1000);
+    connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    connect(socket, &QTcpSocket::bytesWritten, this, &RequestGuard::stillBusy);
+    m_idle.start();
 }
 
 void RequestGuard::readable() {
+    stillBusy();
     if (m_refused) {
         m_dropLeft -= m_socket->readAll().size();
         if (m_dropLeft <= 0)

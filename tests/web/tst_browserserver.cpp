@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using namespace tobrin;
 using namespace tobrin::browser;
 using test::HttpResult;
@@ -31,6 +34,7 @@ struct Served : test::SessionFixture {
     std::unique_ptr<web::BrowserServer> server;
     QUrl url;
     QStringList events;
+    int idleSeconds = 120;
 
     void start(bool exam, const QString& cert = {}, const QString& key = {}) {
         session = std::make_unique<BrowserSession>(setup(exam), clock.clock());
@@ -44,6 +48,7 @@ struct Served : test::SessionFixture {
         o.address = QHostAddress::LocalHost;
         o.certificateFile = cert;
         o.keyFile = key;
+        o.idleSeconds = idleSeconds;
         const QString why = server->listen(o);
         if (!why.isEmpty())
             qFatal("the server did not start: %s", qPrintable(why));
@@ -627,6 +632,53 @@ private slots:
             QTRY_VERIFY(c.received.contains("What is the capital of France?"));
         }
         QCOMPARE(f.session->takings(), 1);
+    }
+
+    // One address cannot hold every connection: past 128 at once its next
+    // one is closed, and one closing lets a new one in. A connection that
+    // brings nothing is closed after the quiet time; one in use is not.
+    void connectionsAreLimited() {
+        Served f;
+        f.idleSeconds = 2;
+        f.start(false);
+        const quint16 port = f.url.port();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        // Connected and taken in by the server, which runs in this thread.
+        const auto open = [&] {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, port);
+            QTest::qWaitFor([&s] { return s->state() == QAbstractSocket::ConnectedState; }, 5000);
+            QTest::qWait(5);
+            return s;
+        };
+        const auto cutSoon = [](QTcpSocket& s) {
+            return QTest::qWaitFor([&s] { return s.state() == QAbstractSocket::UnconnectedState; },
+                                   1000);
+        };
+        for (int i = 0; i < 128; ++i)
+            held.push_back(open());
+        QTest::qWait(200);
+        for (const auto& s : held)
+            QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
+        auto oneTooMany = open();
+        QVERIFY(cutSoon(*oneTooMany));
+
+        held.back()->abort();
+        held.pop_back();
+        QTest::qWait(200);
+        auto next = open();
+        QVERIFY(!cutSoon(*next));
+        held.clear();
+
+        // A browser that keeps asking keeps its connection past the quiet time,
+        // and the quiet one is closed once that time is over.
+        WebClient browser(f.url);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(browser.get("/").status, 200);
+            QTest::qWait(500);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return next->state() == QAbstractSocket::UnconnectedState; },
+                                5000));
     }
 };
 
