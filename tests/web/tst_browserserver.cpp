@@ -647,7 +647,9 @@ private slots:
         const auto open = [&] {
             auto s = std::make_unique<QTcpSocket>();
             s->connectToHost(QHostAddress::LocalHost, port);
-            QTest::qWaitFor([&s] { return s->state() == QAbstractSocket::ConnectedState; }, 5000);
+            if (!QTest::qWaitFor([&s] { return s->state() == QAbstractSocket::ConnectedState; },
+                                 5000))
+                qWarning("no connection: %s", qPrintable(s->errorString()));
             QTest::qWait(5);
             return s;
         };
