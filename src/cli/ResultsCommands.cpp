@@ -28,7 +28,11 @@ void printStats(Database& results, const QString& test, QTextStream& out) {
         << "total\t" << results::plainNumber(s.total, false) << '\n'
         << "lowest\t" << results::plainNumber(s.minimum, false) << '\n'
         << "highest\t" << results::plainNumber(s.maximum, false) << '\n'
-        << "mean\t" << results::plainNumber(s.mean, false) << '\n';
+        << "mean\t" << results::plainNumber(s.mean, false)
+        << '\n'
+        // The mean time used, empty when no taking kept one.
+        << "mean time used\t" << (s.meanTimeUsed() ? results::meanTimeUsedText(s) : QString())
+        << '\n';
 }
 
 } // namespace
@@ -40,10 +44,11 @@ bool isResultsCommand(const QString& command) {
 int runResults(const QStringList& arguments) {
     const QString command = arguments.value(1);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("stats TEST: the statistics of a test, one a line: label, TAB, value.\n"
-                       "export-test TEST OUT: the test's history and responses to OUT.\n"
-                       "export-student ID OUT: everything recorded for a student to OUT."));
+    parser.setApplicationDescription(QStringLiteral(
+        "stats TEST: the statistics of a test, one a line: label, TAB, value (the mean time "
+        "used as h:mm:ss).\n"
+        "export-test TEST OUT: the test's history and responses to OUT.\n"
+        "export-student ID OUT: everything recorded for a student to OUT."));
     parser.addHelpOption();
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("Write CSV instead of tab-delimited text."));

@@ -32,6 +32,9 @@ struct Refusal {
     QString message;
 };
 
+// The taking's time ran out before an answer could be recorded.
+struct TimeUp {};
+
 struct GivenAnswer {
     qint64 dbq = 0;
     QString value;
@@ -74,8 +77,11 @@ public:
     void check(const GivenAnswer& a) { located(a); }
 
     // Finds the question, checks that the value fits it, records it and prints
-    // the committed row.
+    // the committed row. Under a time limit that has run out nothing is
+    // recorded: the caller finishes the taking.
     void record(const GivenAnswer& a) {
+        if (m_taking.timeIsUp())
+            throw TimeUp{};
         const auto [index, letter] = located(a);
         m_taking.show(index);
         const ResponseRow row = letter ? m_taking.answerChoice(*letter)
@@ -184,35 +190,56 @@ int runTake(const QStringList& arguments) {
             for (const GivenAnswer& a : given)
                 checker.check(a);
         };
+        // The file's options may hide the score, as the test window does.
+        const auto printScore = [&](const FinishResult& result) {
+            if (!state.hideScore)
+                out << "Score = " << scoreText(result.score)
+                    << "  Total Number of Questions = " << result.nbrQuest
+                    << "  Number of Correct Answers = " << result.nbrCorrect << Qt::endl;
+        };
         Taking taking(state, entry, id, clockSeededSource(), ResultsStore::kDefaultPatience,
                       checkGiven);
+        // Under a time limit an unfinished taking of the test is taken up
+        // again; one whose time ran out was finished as it opened, and this
+        // command records nothing more.
+        if (const auto& over = taking.finishedOnOpening()) {
+            printScore(*over);
+            throw Refusal{QStringLiteral("Taking %1: %2 None of the answers given here were "
+                                         "recorded.")
+                              .arg(taking.takingNumber())
+                              .arg(QLatin1String(kTimeWasUp))};
+        }
         if (!taking.hasSet())
             throw Refusal{taking.setFailure()};
+        if (taking.resumed())
+            out << "resumed taking " << taking.takingNumber() << ", seconds left "
+                << taking.secondsLeft().value_or(0) << Qt::endl;
         // The first question is shown, and so has its response row, whether
         // or not it is answered.
         taking.show(1);
         Recorder recorder(taking, out, state.hideScore);
-        for (const GivenAnswer& a : given)
-            recorder.record(a);
-        if (parser.isSet(answersStdin)) {
-            QFile in;
-            if (!in.open(stdin, QIODevice::ReadOnly))
-                throw Refusal{in.errorString()};
-            while (!in.atEnd()) {
-                QString line = QString::fromUtf8(in.readLine());
-                if (line.endsWith(u'\n'))
-                    line.chop(1);
-                if (!line.trimmed().isEmpty())
-                    recorder.record(parseAnswer(line));
+        try {
+            for (const GivenAnswer& a : given)
+                recorder.record(a);
+            if (parser.isSet(answersStdin)) {
+                QFile in;
+                if (!in.open(stdin, QIODevice::ReadOnly))
+                    throw Refusal{in.errorString()};
+                while (!in.atEnd()) {
+                    QString line = QString::fromUtf8(in.readLine());
+                    if (line.endsWith(u'\n'))
+                        line.chop(1);
+                    if (!line.trimmed().isEmpty())
+                        recorder.record(parseAnswer(line));
+                }
             }
+        } catch (const TimeUp&) {
+            printScore(taking.finishAtTimeUp(std::nullopt));
+            throw Refusal{QLatin1String(kTimeIsUp) +
+                          QStringLiteral(" The answers after that were not recorded.")};
         }
 
-        const FinishResult result = taking.finish();
-        // The file's options may hide the score, as the test window does.
-        if (!state.hideScore)
-            out << "Score = " << scoreText(result.score)
-                << "  Total Number of Questions = " << result.nbrQuest
-                << "  Number of Correct Answers = " << result.nbrCorrect << Qt::endl;
+        printScore(taking.finish());
         return 0;
     } catch (const Refusal& r) {
         err << r.message << Qt::endl;

@@ -15,6 +15,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace tobrin::web {
 
@@ -157,6 +158,13 @@ BrowserServer::BrowserServer(browser::BrowserSession& session, QObject* parent)
       m_index(resource(QStringLiteral("index.html"))), m_script(resource(QStringLiteral("app.js"))),
       m_style(resource(QStringLiteral("style.css"))) {
     addRoutes();
+    // A taking whose time runs out finishes then, whether or not its browser
+    // is still asking.
+    auto* limits = new QTimer(this);
+    limits->setObjectName(QStringLiteral("tmrTimeLimits"));
+    limits->setInterval(1000);
+    connect(limits, &QTimer::timeout, this, [this] { m_session.finishTimedOut(); });
+    limits->start();
 }
 
 BrowserServer::~BrowserServer() = default;

@@ -1,6 +1,7 @@
 #include "ViewJson.h"
 
 #include "testing/PracticeFeedback.h"
+#include "testing/TimeLimit.h"
 #include "testing/TypedAnswerSaver.h"
 
 #include <QJsonArray>
@@ -55,6 +56,16 @@ QJsonObject toJson(const browser::TakingView& view) {
                    static_cast<qint64>(testing::TypedAnswerSaver::kPause.count())}};
     o.insert(QStringLiteral("question"),
              view.question ? QJsonValue(toJson(*view.question)) : QJsonValue(QJsonValue::Null));
+    // The time limit: the page counts the seconds down between replies.
+    o.insert(QStringLiteral("timeLimit"),
+             view.timeLimit
+                 ? QJsonValue(QJsonObject{
+                       {QStringLiteral("secondsLeft"), view.timeLimit->secondsLeft},
+                       {QStringLiteral("timeLeft"), view.timeLimit->timeLeft},
+                       {QStringLiteral("label"), QLatin1String(testing::kTimeLeftMeaning)},
+                       {QStringLiteral("warning"), view.timeLimit->warning},
+                       {QStringLiteral("warningAt"), testing::kWarningSeconds}})
+                 : QJsonValue(QJsonValue::Null));
     return o;
 }
 

@@ -417,7 +417,8 @@ class BrowserCase(unittest.TestCase):
         """The rows of the browser's taking are the station's, column by column,
         but for the identification and the times."""
         def without_id_and_time(rows):
-            return [{k: v for k, v in r.items() if k not in ('id', 'datetime')} for r in rows]
+            times = ('id', 'datetime', 'timeused')
+            return [{k: v for k, v in r.items() if k not in times} for r in rows]
         self.assertEqual(without_id_and_time(self.room.history(student)),
                          without_id_and_time(self.room.history(station)))
         self.assertEqual(without_id_and_time(self.room.responses(student)),

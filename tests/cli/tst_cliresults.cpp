@@ -42,16 +42,29 @@ class TestCliResults : public QObject {
 private slots:
     void stats_data() {
         QTest::addColumn<QString>("test");
+        QTest::addColumn<QString>("timed"); // a change that gives takings their time used
         QTest::addColumn<QString>("printed");
         QTest::newRow("with an unfinished taking")
+            << "unit 1" << QString()
+            << "count\t3\ntotal\t166.67\nlowest\t66.67\nhighest\t100\nmean\t55.56\n"
+               "mean time used\t\n";
+        // 25 and 36 minutes 1 second: the mean is 30 minutes 30.5 seconds, up to 31.
+        QTest::newRow("with times used")
             << "unit 1"
-            << "count\t3\ntotal\t166.67\nlowest\t66.67\nhighest\t100\nmean\t55.56\n";
-        QTest::newRow("never taken") << "Unit 9"
-                                     << "count\t0\ntotal\t0\nlowest\t100\nhighest\t0\nmean\t0\n";
+            << "UPDATE test SET timeused = CASE id WHEN 'js' THEN 1500 ELSE 2161 END "
+               "WHERE testname = 'Unit 1' AND score IS NOT NULL"
+            << "count\t3\ntotal\t166.67\nlowest\t66.67\nhighest\t100\nmean\t55.56\n"
+               "mean time used\t0:30:31\n";
+        QTest::newRow("never taken")
+            << "Unit 9" << QString()
+            << "count\t0\ntotal\t0\nlowest\t100\nhighest\t0\nmean\t0\nmean time used\t\n";
     }
     void stats() {
         QFETCH(QString, test);
+        QFETCH(QString, timed);
         Fixture f;
+        if (!timed.isEmpty())
+            Database::open(f.state.paths.resultsDb(), DbKind::Shared).exec(timed);
         const Run r = cli(f.args({"stats", test}));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);

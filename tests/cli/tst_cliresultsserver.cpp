@@ -109,7 +109,7 @@ private slots:
         const CliRun stats = CliRun::of({"stats", "Unit 1", "--data-dir", target});
         QCOMPARE(stats.exitCode, 0);
         QCOMPARE(stats.out, QStringLiteral("count\t3\ntotal\t166.67\nlowest\t66.67\n"
-                                           "highest\t100\nmean\t55.56\n"));
+                                           "highest\t100\nmean\t55.56\nmean time used\t\n"));
 
         // Never over files that are there.
         const CliRun over = serverJob({"export", target}, server);

@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
+#include "testing/TimeLimit.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -213,6 +214,66 @@ private slots:
         QCOMPARE(stored, printed);
         // The taking was never finished.
         QVERIFY(db.scalar("SELECT nbrquest FROM test").isNull());
+    }
+
+    // Under a time limit a take begun again carries on with the student's
+    // unfinished taking; one whose time has run out is finished with what it
+    // had recorded, and nothing given this time is recorded.
+    void underALimitTheUnfinishedTakingGoesOnOrEnds() {
+        Fixture f;
+        {
+            Database fopt = Database::open(f.state.paths.fileOptionsDb(), DbKind::Shared);
+            testing::addFileOptions(fopt, f.bank);
+            testing::FileOptsRow row;
+            row.fName = f.bank;
+            row.timeLimit = 10;
+            testing::saveFileOptions(fopt, row);
+        }
+        // A take that dies after its first answer (question 1, right).
+        const auto killedAfterOneAnswer = [&] {
+            QProcess p;
+            p.start(QStringLiteral(TOBRIN_CLI),
+                    f.args({"--test", "Unit 1", "--student", "js", "--exam", "--answers-stdin"}));
+            QVERIFY(p.waitForStarted());
+            p.write("1=B\n");
+            while (!p.canReadLine())
+                QVERIFY2(p.waitForReadyRead(30000), "no answer line in time");
+            p.kill();
+            QVERIFY(p.waitForFinished(30000));
+        };
+        const QStringList second{"--test", "Unit 1",   "--student", "js",
+                                 "--exam", "--answer", "2=True"};
+        killedAfterOneAnswer();
+        Database db = f.results();
+        QCOMPARE(db.scalar("SELECT count(*) FROM response").toInt(), 8); // the whole set
+
+        Run r = run(f.args(second));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.size(), 3);
+        QVERIFY2(r.out[0].startsWith("resumed taking 1, seconds left "), qPrintable(r.out[0]));
+        const int left = r.out[0].section(' ', -1).toInt();
+        QVERIFY2(left > 500 && left <= 600, qPrintable(r.out[0]));
+        QCOMPARE(r.out[1], QStringLiteral("answer DBQ=2 Response=A IsRight=Y"));
+        QCOMPARE(r.out[2], QStringLiteral("Score = 25  Total Number of Questions = 8  "
+                                          "Number of Correct Answers = 2"));
+        QCOMPARE(db.scalar("SELECT count(*) FROM test").toInt(), 1);
+
+        // Taking 2 dies too, and its start is put 20 minutes back: its time is up.
+        killedAfterOneAnswer();
+        db.exec("UPDATE test SET datetime = ? WHERE testseq = 2",
+                {QDateTime::currentDateTime().addSecs(-20 * 60).toString(Qt::ISODate)});
+        r = run(f.args(second));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.startsWith("Taking 2: " + test::text(testing::kTimeWasUp)),
+                 qPrintable(r.err));
+        QCOMPARE(r.out, QStringList{"Score = 12.5  Total Number of Questions = 8  "
+                                    "Number of Correct Answers = 1"});
+        QCOMPARE(db.scalar("SELECT timeused FROM test WHERE testseq = 2").toInt(), 600);
+        QCOMPARE(db.scalar("SELECT count(*) FROM test").toInt(), 2);
+        QVERIFY(db.scalar("SELECT Response FROM response WHERE TestSeq = 2 AND DBQ = 2")
+                    .toString()
+                    .isEmpty());
     }
 };
 

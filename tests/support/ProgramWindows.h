@@ -156,6 +156,7 @@ struct ProgramWindows : AppFixture {
         }
         if (name == "test window") {
             state.currentFile = bank;
+            state.timeLimit = 30; // the time left shows too
             auto* w = static_cast<Iatest*>(
                 keep(new Iatest(state, QStringLiteral("Unit 1"), QStringLiteral("js"), ui)));
             QVERIFY2(w->opened(), qPrintable(ui.messages().join('\n')));

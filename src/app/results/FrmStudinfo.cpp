@@ -75,6 +75,21 @@ FrmStudinfo::FrmStudinfo(ProgramState& state, UserInteraction& ui, QWidget* pare
         fields->addWidget(lblFields[i], i, 0);
         fields->addWidget(box, i, 1);
     }
+    // The student's share of more time on a test with a time limit.
+    lblExtraTime =
+        plainLabel(text(results::kExtraTimeCaption), QStringLiteral("lblExtraTime"), frSI);
+    txtExtraTime = new NumberBox(QStringLiteral("txtExtraTime"),
+                                 boxtext::NumberValidator::Kind::Whole, 5, frSI);
+    txtExtraTime->setAccessibleName(lblExtraTime->text());
+    txtExtraTime->setAccessibleDescription(
+        tr("Percent of a test's time limit added for this student; empty for none"));
+    txtExtraTime->setCaption(lblExtraTime->text().chopped(1));
+    lblExtraTime->setBuddy(txtExtraTime);
+    fields->addWidget(lblExtraTime, results::kStudentFieldCount, 0);
+    fields->addWidget(txtExtraTime, results::kStudentFieldCount, 1, Qt::AlignLeft);
+    connect(txtExtraTime, &NumberBox::refused, this, [this](const QString& message) {
+        m_ui.message(message, UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
+    });
     cmdDel = button(tr("&Delete Student"), QStringLiteral("cmdDel"), frSI);
     cmdSave = button(tr("&Save Changes"), QStringLiteral("cmdSave"), frSI);
     cmdExportCsv = button(tr("Export as &CSV..."), QStringLiteral("cmdExportCsv"), frSI);
@@ -160,6 +175,7 @@ void FrmStudinfo::showRecord(const results::StudentRecord& record) {
     m_record = record;
     for (int i = 0; i < results::kStudentFieldCount; ++i)
         txtFields[i]->setText(record.values[i]);
+    txtExtraTime->setText(record.extraTime);
 }
 
 void FrmStudinfo::chooseStudent(const QString& id) {
@@ -213,6 +229,7 @@ void FrmStudinfo::save() {
     results::StudentRecord record = m_record;
     for (int i = 0; i < results::kStudentFieldCount; ++i)
         record.values[i] = txtFields[i]->text();
+    record.extraTime = txtExtraTime->text();
     try {
         BusyCursor busy;
         Database db = openResults(m_state.paths);

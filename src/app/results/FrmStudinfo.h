@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace tobrin {
 
+class NumberBox;
+
 // Students of the results database: choose one to see and change, add one,
 // open one student's history of a test, or delete a student with everything
 // recorded for them (after offering to write it all to a text file).
@@ -49,6 +51,8 @@ public:
     QGroupBox* frSI = nullptr;
     std::array<QLabel*, results::kStudentFieldCount> lblFields{};
     std::array<QLineEdit*, results::kStudentFieldCount> txtFields{};
+    QLabel* lblExtraTime = nullptr;    // "Extra time (%):"
+    NumberBox* txtExtraTime = nullptr; // empty: none
     QPushButton* cmdDel = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdExportCsv = nullptr;

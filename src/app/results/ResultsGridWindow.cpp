@@ -119,8 +119,9 @@ bool ResultsGridWindow::load(std::optional<int> sortColumn) {
         return false;
     BusyCursor busy;
     const results::ViewSelection selection = m_source ? m_source() : results::ViewSelection{};
-    const results::ViewQuery query = results::viewQuery(m_kind, selection, sortColumn);
+    results::ViewQuery query;
     try {
+        query = results::viewQuery(m_kind, selection, sortColumn, results::keepsTimeUsed(*m_db));
         loadModel(query);
     } catch (const DbError& e) {
         busy.restore();

@@ -143,6 +143,16 @@ void FrmPTOpt::buildControls() {
         named(new QCheckBox(QStringLiteral("Do NOT Display Score Upon Completion of Test"), this),
               QStringLiteral("chkSScore"),
               QStringLiteral("Do NOT Display Score Upon Completion of Test"));
+    // The time limit of every taking of the file; empty for none.
+    lblTimeLimit = new QLabel(QStringLiteral("Time &limit (minutes)"), this);
+    lblTimeLimit->setObjectName(QStringLiteral("lblTimeLimit"));
+    lblTimeLimit->setAccessibleName(FileOptionsForm::timeLimitCaption());
+    txtTimeLimit =
+        numberBox(QStringLiteral("txtTimeLimit"), FileOptionsForm::timeLimitCaption(), this);
+    txtTimeLimit->setCaption(FileOptionsForm::timeLimitCaption());
+    txtTimeLimit->setAccessibleDescription(QStringLiteral("Empty for no time limit"));
+    txtTimeLimit->setPlaceholderText(QStringLiteral("none"));
+    lblTimeLimit->setBuddy(txtTimeLimit);
 
     // Randomization options
     Frame2 = named(new QGroupBox(QStringLiteral("Randomization Options:  Set for each File"), this),
@@ -195,6 +205,10 @@ void FrmPTOpt::buildControls() {
     scoreRow->addWidget(chkSScore);
     scoreRow->addStretch();
     scoreRow->addWidget(cmdHelp);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(lblTimeLimit);
+    limitRow->addWidget(txtTimeLimit);
+    limitRow->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdSaveOpts);
@@ -204,6 +218,7 @@ void FrmPTOpt::buildControls() {
     layout->addLayout(fileRow);
     layout->addWidget(Frame1);
     layout->addLayout(scoreRow);
+    layout->addLayout(limitRow);
     layout->addWidget(Frame2);
     layout->addLayout(buttons);
 
@@ -213,7 +228,7 @@ void FrmPTOpt::buildControls() {
     // Escape (reject) closes as Quit does.
     connect(cmdQuit, &QPushButton::clicked, this, &QDialog::reject);
     // A number box left holding what it cannot store says so at once, by its caption.
-    for (NumberBox* box : {txtOpt[0], txtOpt[1], xQuest[0], xQuest[1], xQuest[2]})
+    for (NumberBox* box : {txtOpt[0], txtOpt[1], txtTimeLimit, xQuest[0], xQuest[1], xQuest[2]})
         connect(box, &NumberBox::refused, this, [this](const QString& message) {
             m_ui.message(message, UserInteraction::Buttons::Ok, UserInteraction::Icon::Warning);
         });
@@ -239,6 +254,7 @@ FileOptionsForm FrmPTOpt::form() const {
         f.countBoxes[static_cast<size_t>(i)] = xQuest[i]->text();
     f.ranFileName = txtRanFile->text();
     f.ranEachName = txtRanEach->text();
+    f.timeLimit = txtTimeLimit->text();
     return f;
 }
 
@@ -254,6 +270,7 @@ void FrmPTOpt::showForm(const FileOptionsForm& f) {
         setStored(xQuest[i], f.countBoxes[static_cast<size_t>(i)]);
     setStored(txtRanFile, f.ranFileName);
     setStored(txtRanEach, f.ranEachName);
+    setStored(txtTimeLimit, f.timeLimit);
 }
 
 void FrmPTOpt::getFile() {

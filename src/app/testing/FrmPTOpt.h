@@ -39,6 +39,8 @@ public:
     QCheckBox* chkHint = nullptr;
     QPushButton* cmdHelp = nullptr;
     QCheckBox* chkSScore = nullptr;
+    QLabel* lblTimeLimit = nullptr;    // "Time limit (minutes)"
+    NumberBox* txtTimeLimit = nullptr; // empty: no limit
     QGroupBox* Frame2 = nullptr;
     QRadioButton* Option1[5] = {}; // "s", "t", "f", "e", "n"
     NumberBox* xQuest[3] = {};     // counts of "t", "f", "e"

@@ -8,6 +8,7 @@
 #include "testing/Grading.h"
 #include "testing/TakingSteps.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -136,7 +137,8 @@ private:
 
 Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString& typedId,
                UserInteraction& ui, QWidget* parent, testing::UniformSource draw,
-               std::chrono::milliseconds patience, testing::PracticeClock clock)
+               std::chrono::milliseconds patience, testing::PracticeClock clock,
+               testing::WallClock wallClock)
     : QDialog(parent), m_state(state), m_ui(ui),
       m_practice(testing::PracticeSettings::from(state), clock), m_typed(std::move(clock)) {
     setObjectName(QStringLiteral("iatest"));
@@ -147,7 +149,7 @@ Iatest::Iatest(ProgramState& state, const QString& selectedEntry, const QString&
     setWindowTitle(QStringLiteral("Test: ") + selectedEntry + QStringLiteral("    Student: ") +
                    typedId);
     buildControls();
-    openTaking(selectedEntry, typedId, std::move(draw), patience);
+    openTaking(selectedEntry, typedId, std::move(draw), patience, std::move(wallClock));
     // Sized once the navigation in use is known.
     fitToFont();
     resize(640, 480);
@@ -291,6 +293,31 @@ void Iatest::buildControls() {
         "color: white; background-color: #1e1e1e; border-radius: 6px; padding: 2px 10px;"));
     lblTime->setMinimumWidth(lblTime->fontMetrics().horizontalAdvance(testing::clockText(9999)) +
                              20);
+    // The time limit: the time left beside Finish, the warning across the window.
+    lblTimeLeft = plainLabel(QStringLiteral("lblTimeLeft"), testing::timeLeftText(0),
+                             testing::timeLeftText(0), this);
+    lblTimeLeft->setToolTip(QString::fromLatin1(testing::kTimeLeftMeaning));
+    lblTimeLeft->setAccessibleDescription(QString::fromLatin1(testing::kTimeLeftMeaning));
+    QFont leftFont = lblTimeLeft->font();
+    leftFont.setPointSize(std::max(leftFont.pointSize(), kReadablePointSize) + 2);
+    leftFont.setBold(true);
+    lblTimeLeft->setFont(leftFont);
+    lblTimeLeft->setMinimumWidth(
+        lblTimeLeft->fontMetrics().horizontalAdvance(testing::timeLeftText(99 * 3600 + 3599)) + 8);
+    lblTimeWarning =
+        plainLabel(QStringLiteral("lblTimeWarning"), QString::fromLatin1(testing::kOneMinuteLeft),
+                   QString::fromLatin1(testing::kOneMinuteLeft), this);
+    lblTimeWarning->setWordWrap(true);
+    lblTimeWarning->setStyleSheet(QStringLiteral(
+        "color: black; background-color: #ffd54f; font-weight: bold; border-radius: 6px; "
+        "padding: 4px 10px;"));
+    m_limitTimer = new QTimer(this);
+    m_limitTimer->setObjectName(QStringLiteral("tmrTimeLimit"));
+    m_limitTimer->setInterval(1000);
+    connect(m_limitTimer, &QTimer::timeout, this, &Iatest::limitTick);
+    lblTimeLeft->hide();
+    lblTimeWarning->hide();
+
     m_clockTimer = new QTimer(this);
     m_clockTimer->setObjectName(QStringLiteral("tmrClock"));
     m_clockTimer->setInterval(1000);
@@ -368,6 +395,7 @@ void Iatest::buildControls() {
     bottom->addWidget(cmdPrevN);
     bottom->addWidget(cmdNextN);
     bottom->addStretch();
+    bottom->addWidget(lblTimeLeft);
     bottom->addWidget(cmdFinish);
 
     auto* layout = new QVBoxLayout(this);
@@ -378,6 +406,7 @@ void Iatest::buildControls() {
     layout->addWidget(buildShortAnswerPanel(), 2);
     layout->addWidget(txtCorrect);
     layout->addWidget(txtNotes);
+    layout->addWidget(lblTimeWarning);
     layout->addLayout(bottom);
     pMulti->hide();
     pTF->hide();
@@ -412,10 +441,12 @@ void Iatest::buildControls() {
 }
 
 void Iatest::openTaking(const QString& selectedEntry, const QString& typedId,
-                        testing::UniformSource draw, std::chrono::milliseconds patience) {
+                        testing::UniformSource draw, std::chrono::milliseconds patience,
+                        testing::WallClock wallClock) {
     try {
         BusyCursor busy;
-        m_taking.emplace(m_state, selectedEntry, typedId, std::move(draw), patience);
+        m_taking.emplace(m_state, selectedEntry, typedId, std::move(draw), patience,
+                         testing::Taking::BeforeOpening{}, std::move(wallClock));
     } catch (const DbError& e) {
         m_ui.error(e.message());
         m_mayClose = true;
@@ -423,6 +454,18 @@ void Iatest::openTaking(const QString& selectedEntry, const QString& typedId,
         return;
     }
     setNavigation(m_taking->randomMode() == QLatin1String("n"));
+    if (const auto& over = m_taking->finishedOnOpening()) {
+        // Taken up again after its time ran out: finished already.
+        QString text = QString::fromLatin1(testing::kTimeWasUp);
+        if (!m_state.hideScore)
+            text += QStringLiteral("\n\n") + testing::scoreMessage(*over);
+        m_ui.message(text);
+        m_over = true;
+        m_mayClose = true;
+        m_closeOnShow = true;
+        return;
+    }
+    startTimeLimit();
     if (!m_taking->hasSet()) {
         // The taking stays open; only Finish ends it.
         m_ui.error(m_taking->setFailure());
@@ -570,6 +613,8 @@ void Iatest::holdRoomForEverything() {
         varying << imgLight[1];
     if (may.mayShowClock())
         varying << lblTime;
+    if (m_taking && m_taking->timeLimit())
+        varying << lblTimeLeft << lblTimeWarning;
     QList<bool> wasHidden;
     for (QWidget* w : varying)
         wasHidden << w->isHidden();
@@ -634,6 +679,8 @@ void Iatest::typingPaused() {
 }
 
 void Iatest::moveTo(int index, bool reportRcount) {
+    if (endIfTimeIsUp())
+        return;
     try {
         leaveShortAnswer();
     } catch (const DbError& e) {
@@ -641,6 +688,8 @@ void Iatest::moveTo(int index, bool reportRcount) {
         m_ui.error(e.message());
         return;
     }
+    if (m_over) // the time ran out while a question about the answer waited
+        return;
     try {
         showQuestion(index);
     } catch (const DbError& e) {
@@ -673,7 +722,7 @@ void Iatest::moveToPosition(int index) {
 }
 
 void Iatest::answered(QRadioButton* option) {
-    if (m_busy || !m_taking || !m_taking->hasCurrent())
+    if (m_busy || !m_taking || !m_taking->hasCurrent() || endIfTimeIsUp())
         return;
     const bool truth = option == optTF[0] || option == optTF[1];
     if (!m_taking->current().question.isType(truth ? "tf" : "mc"))
@@ -708,6 +757,8 @@ void Iatest::finish() {
         closeTaking(QDialog::Rejected);
         return;
     }
+    if (endIfTimeIsUp())
+        return;
     try {
         leaveShortAnswer();
     } catch (const DbError& e) {
@@ -716,9 +767,11 @@ void Iatest::finish() {
         return;
     }
     try {
-        if (m_ui.message(QString::fromLatin1(testing::kFinishQuestion),
-                         UserInteraction::Buttons::YesNo,
-                         UserInteraction::Icon::Question) != UserInteraction::Answer::Yes)
+        const UserInteraction::Answer sure =
+            m_ui.message(QString::fromLatin1(testing::kFinishQuestion),
+                         UserInteraction::Buttons::YesNo, UserInteraction::Icon::Question);
+        // The time may have run out while the question waited: then it is over already.
+        if (m_over || endIfTimeIsUp() || sure != UserInteraction::Answer::Yes)
             return;
         testing::FinishResult result;
         {
@@ -737,8 +790,90 @@ void Iatest::finish() {
 void Iatest::closeTaking(int result) {
     m_clockTimer->stop();
     m_typingTimer->stop();
+    m_limitTimer->stop();
     m_mayClose = true;
+    // Ended before it was ever shown (its time ran out as it opened): it
+    // closes again as soon as it is shown.
+    if (!isVisible())
+        m_closeOnShow = true;
     done(result);
+}
+
+void Iatest::startTimeLimit() {
+    if (!m_taking || !m_taking->timeLimit())
+        return;
+    lblTimeLeft->show();
+    limitTick();
+    if (!m_over)
+        m_limitTimer->start();
+}
+
+void Iatest::limitTick() {
+    if (!m_taking || m_over)
+        return;
+    const std::optional<qint64> left = m_taking->secondsLeft();
+    if (!left)
+        return;
+    const QString text = testing::timeLeftText(*left);
+    lblTimeLeft->setText(text);
+    lblTimeLeft->setAccessibleName(text);
+    switch (m_watch.check(*left)) {
+    case testing::TimeWatch::Event::OneMinuteLeft: {
+        // Said once, without stopping anything: a line that appears and is
+        // announced, never a box to close.
+        lblTimeWarning->show();
+        QAccessibleEvent alert(lblTimeWarning, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+        emit timeWarned();
+        break;
+    }
+    case testing::TimeWatch::Event::TimeUp:
+        timeIsUp();
+        break;
+    case testing::TimeWatch::Event::None:
+        break;
+    }
+}
+
+bool Iatest::endIfTimeIsUp() {
+    if (m_over)
+        return true;
+    if (!m_taking || !m_taking->timeIsUp())
+        return false;
+    timeIsUp();
+    return true;
+}
+
+void Iatest::timeIsUp() {
+    if (m_over)
+        return;
+    m_over = true;
+    m_limitTimer->stop();
+    m_typingTimer->stop();
+    m_clockTimer->stop();
+    lblTimeLeft->setText(testing::timeLeftText(0));
+    lblTimeLeft->setAccessibleName(lblTimeLeft->text());
+    // The answer typed on the screen is stored and graded as leaving the
+    // question stores it; nothing asks whether the student is finished.
+    std::optional<QString> typed;
+    if (m_taking->hasCurrent() && m_taking->current().question.isType("sa"))
+        typed = txtAns->toPlainText();
+    try {
+        testing::FinishResult result;
+        {
+            BusyCursor busy;
+            result = m_taking->finishAtTimeUp(typed);
+        }
+        QString text = QString::fromLatin1(testing::kTimeIsUp);
+        if (!m_state.hideScore)
+            text += QStringLiteral("\n\n") + testing::scoreMessage(result);
+        m_ui.message(text);
+        closeTaking(QDialog::Accepted);
+    } catch (const DbError& e) {
+        // The taking stays unfinished: taken up again, it is finished at once.
+        m_ui.error(e.message());
+        closeTaking(QDialog::Rejected);
+    }
 }
 
 void Iatest::practiceReset() {

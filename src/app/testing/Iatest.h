@@ -36,12 +36,16 @@ public:
     // `typedId` the identification the student typed. Opening happens here:
     // when the taking cannot be opened (no such student) the message is shown
     // and the window closes as soon as it is shown; `opened()` tells. The
-    // practice clock is read through `clock`.
+    // practice clock is read through `clock`, the time of day (the taking's
+    // times and its time limit) through `wallClock`. A resumed taking whose
+    // time was up is finished as it opens: the student is told, and the
+    // window closes as soon as it is shown.
     Iatest(ProgramState& state, const QString& selectedEntry, const QString& typedId,
            UserInteraction& ui, QWidget* parent = nullptr,
            testing::UniformSource draw = testing::clockSeededSource(),
            std::chrono::milliseconds patience = testing::ResultsStore::kDefaultPatience,
-           testing::PracticeClock clock = testing::steadyClock());
+           testing::PracticeClock clock = testing::steadyClock(),
+           testing::WallClock wallClock = testing::systemWallClock());
 
     static constexpr const char* kCloseRefused = "Please Exit with the Finish button";
     static constexpr const char* kSaeLabel = "Enter answer in the space below:";
@@ -56,6 +60,8 @@ public:
     QTimer* clockTimer() const { return m_clockTimer; }
     // The timer that waits for a pause in typing an answer.
     QTimer* typingTimer() const { return m_typingTimer; }
+    // The one-second timer of a taking's time limit; it runs only under one.
+    QTimer* limitTimer() const { return m_limitTimer; }
 
     // Controls; each one's objectName is its member name.
     QMenuBar* menuBar = nullptr;
@@ -90,6 +96,9 @@ public:
     QPlainTextEdit* txtCorrect = nullptr;
     QLabel* imgLight[2] = {}; // green "Right", red "Wrong"
     QLabel* lblTime = nullptr;
+    // The time limit; hidden without one.
+    QLabel* lblTimeLeft = nullptr;    // "Time left: 14:32"
+    QLabel* lblTimeWarning = nullptr; // shown once, at one minute left
 
     // Commands
     void nextQuestion();            // "&Next Question" in use
@@ -101,6 +110,12 @@ public:
     void showHint();                // "&Hint"
     void clockTick();               // a tick of the one-second timer
     void typingPaused();            // the typing timer ran out: store the text so far
+    void limitTick();               // a tick of the time limit's timer
+
+signals:
+    // The warning a minute before the end was given: the line shown and
+    // announced to assistive tools (an alert), once in a taking.
+    void timeWarned();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,7 +140,8 @@ private:
     QWidget* buildTrueFalsePanel();
     QWidget* buildShortAnswerPanel();
     void openTaking(const QString& selectedEntry, const QString& typedId,
-                    testing::UniformSource draw, std::chrono::milliseconds patience);
+                    testing::UniformSource draw, std::chrono::milliseconds patience,
+                    testing::WallClock wallClock);
     void setNavigation(bool byList);
     // Leaves the shown question (its short answer) and shows the one at `index`.
     void moveTo(int index, bool reportRcount);
@@ -146,6 +162,13 @@ private:
     void fitToFont();
     void holdRoomForEverything();
     void closeTaking(int result);
+    // Shows the time left and starts its timer, under a limit.
+    void startTimeLimit();
+    // The time is up: the typed answer on the screen is stored, the taking
+    // finishes without asking, and the window closes. True when the time was
+    // up (whatever became of the finish), so that the caller does nothing more.
+    bool endIfTimeIsUp();
+    void timeIsUp();
 
     ProgramState& m_state;
     UserInteraction& m_ui;
@@ -155,6 +178,9 @@ private:
     testing::TypedAnswerSaver m_typed;
     QTimer* m_typingTimer = nullptr;
     QTimer* m_refit = nullptr; // fitToFont() once a change of font has settled
+    QTimer* m_limitTimer = nullptr;
+    testing::TimeWatch m_watch;
+    bool m_over = false; // finished (or failed to) because the time ran out
     QButtonGroup* m_corrGroup = nullptr;
     QButtonGroup* m_tfGroup = nullptr;
     int m_index = 0;

@@ -57,6 +57,8 @@ struct BrowserSession::Entry {
     std::unique_ptr<testing::Taking> taking;
     PracticeFeedback practice;
     bool finished = false;
+    bool overByTime = false; // finished when its time ran out
+    testing::TimeWatch watch;
     QString result; // what the finished page says
     QString score;  // the recorded score, in its shortest form
     // Ids of the answers recorded, oldest first, so that a repeat records nothing.
@@ -75,9 +77,10 @@ struct BrowserSession::Entry {
 };
 
 BrowserSession::BrowserSession(const SessionSetup& setup, testing::PracticeClock clock,
-                               testing::UniformSource draw, std::chrono::milliseconds patience)
-    : m_clock(std::move(clock)), m_draw(std::move(draw)), m_patience(patience),
-      m_results(setup.paths, patience), m_limiter(m_clock) {
+                               testing::UniformSource draw, std::chrono::milliseconds patience,
+                               testing::WallClock wallClock)
+    : m_clock(std::move(clock)), m_wallClock(std::move(wallClock)), m_draw(std::move(draw)),
+      m_patience(patience), m_results(setup.paths, patience), m_limiter(m_clock) {
     m_state.paths = setup.paths;
     m_state.testType = setup.exam ? QStringLiteral("e") : QStringLiteral("p");
     m_test = testing::chooseTest(m_state, setup.bankPath, setup.test);
@@ -109,6 +112,55 @@ void BrowserSession::emitEvent(SessionEvent::Kind kind, const Entry& e, qint64 d
     m_events(ev);
 }
 
+void BrowserSession::recordFinish(Entry& e, const testing::FinishResult& result, const char* why) {
+    // The instructor is told the score even when the student is not.
+    e.score = testing::scoreText(result.score);
+    QString text = why ? QString::fromLatin1(why) : QString();
+    if (!m_state.hideScore)
+        text +=
+            (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + testing::scoreMessage(result);
+    e.result = text;
+    e.finished = true;
+    emitEvent(SessionEvent::Kind::Finished, e);
+}
+
+bool BrowserSession::finishIfTimeIsUp(Entry& e, const std::optional<QString>& typed) {
+    if (e.overByTime)
+        return true;
+    testing::Taking& t = *e.taking;
+    if (e.finished || !t.timeIsUp())
+        return false;
+    // What the student typed and the page sent last stands for the box on
+    // the screen: graded and stored first, as the window does at zero.
+    std::optional<QString> onScreen = typed;
+    if (!onScreen && t.hasCurrent() && t.current().question.isType("sa") &&
+        !t.current().response.answer.isNull())
+        onScreen = t.current().response.answer.toString();
+    try {
+        recordFinish(e, t.finishAtTimeUp(onScreen), testing::kTimeIsUp);
+    } catch (const DbError& err) {
+        if (isPassing(err))
+            throw; // tried again with the next request or tick
+        e.result = err.message();
+        e.finished = true;
+        emitEvent(SessionEvent::Kind::Finished, e);
+    }
+    e.overByTime = true;
+    return true;
+}
+
+int BrowserSession::finishTimedOut() {
+    int finished = 0;
+    for (const std::shared_ptr<Entry>& e : std::as_const(m_takings)) {
+        try {
+            finished += !e->finished && finishIfTimeIsUp(*e);
+        } catch (const DbError&) {
+            // Busy or out of reach for now: the next tick tries again.
+        }
+    }
+    return finished;
+}
+
 TakingView BrowserSession::viewOf(Entry& e) {
     TakingView v;
     v.student = e.id;
@@ -120,6 +172,15 @@ TakingView BrowserSession::viewOf(Entry& e) {
         return v;
     }
     testing::Taking& t = *e.taking;
+    if (const std::optional<qint64> left = t.secondsLeft()) {
+        TimeLimitView limit;
+        limit.secondsLeft = *left;
+        limit.timeLeft = testing::timeLeftText(*left);
+        e.watch.check(*left);
+        if (e.watch.warned())
+            limit.warning = QString::fromLatin1(testing::kOneMinuteLeft);
+        v.timeLimit = limit;
+    }
     if (!t.hasSet()) {
         v.setFailure = t.setFailure();
         return v;
@@ -224,7 +285,8 @@ JoinReply BrowserSession::join(const QString& code, const QString& typedId,
             m_limiter.failed(address);
             return refuse(Status::Unprocessable, *refusal);
         }
-        taking = std::make_unique<testing::Taking>(m_state, m_test, typedId, m_draw, m_patience);
+        taking = std::make_unique<testing::Taking>(m_state, m_test, typedId, m_draw, m_patience,
+                                                   testing::Taking::BeforeOpening{}, m_wallClock);
     } catch (const DbError& e) {
         return refuse(isPassing(e) ? Status::Unavailable : Status::Failed, e.message());
     }
@@ -232,7 +294,10 @@ JoinReply BrowserSession::join(const QString& code, const QString& typedId,
     auto entry = std::make_shared<Entry>(std::move(taking), m_practice, m_clock);
     entry->number = ++m_joined;
     entry->id = typedId;
-    if (entry->taking->hasSet()) {
+    const std::optional<testing::FinishResult> over = entry->taking->finishedOnOpening();
+    if (over) {
+        entry->overByTime = true;
+    } else if (entry->taking->hasSet()) {
         try {
             entry->taking->show(1);
             entry->practice.questionShown(testing::practiceQuestion(entry->taking->current()));
@@ -243,6 +308,8 @@ JoinReply BrowserSession::join(const QString& code, const QString& typedId,
     r.token = newToken();
     m_takings.insert(r.token, entry);
     emitEvent(SessionEvent::Kind::Joined, *entry);
+    if (over)
+        recordFinish(*entry, *over, testing::kTimeWasUp);
     r.view = viewOf(*entry);
     return r;
 }
@@ -251,6 +318,11 @@ Reply BrowserSession::state(const QByteArray& token) {
     Entry* e = find(token);
     if (!e)
         return refused(Status::NotJoined, QString::fromLatin1(kNotJoined));
+    try {
+        finishIfTimeIsUp(*e);
+    } catch (const DbError& err) {
+        return failure(err, *e);
+    }
     testing::Taking& t = *e->taking;
     if (!e->finished && t.hasSet() && !t.hasCurrent()) {
         try {
@@ -273,6 +345,24 @@ Reply BrowserSession::answer(const QByteArray& token, const GivenAnswer& given) 
     // answered as the taking now stands, recording nothing.
     if (e->answerIds.contains(given.id))
         return ok(*e);
+    if (!e->finished && e->taking->timeIsUp()) {
+        // Too late for a choice; a text typed for the question shown is what
+        // its box held when the time ran out, and is stored before the end.
+        const testing::Taking& t = *e->taking;
+        const bool typedHere =
+            given.typed && t.hasCurrent() && t.current().index == given.question &&
+            t.current().question.isType("sa") && given.typed->size() <= kMaxTypedChars;
+        try {
+            finishIfTimeIsUp(*e, typedHere ? given.typed : std::nullopt);
+        } catch (const DbError& err) {
+            return failure(err, *e);
+        }
+        if (typedHere) {
+            e->remember(given.id);
+            return ok(*e);
+        }
+        return refused(Status::Conflict, QString::fromLatin1(kAnswerTooLate), e);
+    }
     if (e->finished)
         return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
     testing::Taking& t = *e->taking;
@@ -331,6 +421,11 @@ Reply BrowserSession::navigate(const QByteArray& token, int to) {
     Entry* e = find(token);
     if (!e)
         return refused(Status::NotJoined, QString::fromLatin1(kNotJoined));
+    try {
+        finishIfTimeIsUp(*e);
+    } catch (const DbError& err) {
+        return failure(err, *e);
+    }
     if (e->finished)
         return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
     testing::Taking& t = *e->taking;
@@ -354,6 +449,11 @@ Reply BrowserSession::hint(const QByteArray& token) {
     Entry* e = find(token);
     if (!e)
         return refused(Status::NotJoined, QString::fromLatin1(kNotJoined));
+    try {
+        finishIfTimeIsUp(*e);
+    } catch (const DbError& err) {
+        return failure(err, *e);
+    }
     if (e->finished)
         return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
     e->practice.hintPressed();
@@ -367,12 +467,10 @@ Reply BrowserSession::finish(const QByteArray& token) {
     if (e->finished)
         return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
     try {
-        const testing::FinishResult result = e->taking->finish();
-        // The instructor is told the score even when the student is not.
-        e->score = testing::scoreText(result.score);
-        e->result = m_state.hideScore ? QString() : testing::scoreMessage(result);
-        e->finished = true;
-        emitEvent(SessionEvent::Kind::Finished, *e);
+        // At zero the taking ends by itself, as with Finish but for the question.
+        if (finishIfTimeIsUp(*e))
+            return ok(*e);
+        recordFinish(*e, e->taking->finish());
     } catch (const DbError& err) {
         if (isPassing(err))
             return failure(err, *e);

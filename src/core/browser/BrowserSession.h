@@ -37,6 +37,8 @@ inline constexpr const char* kNotShown = "This question is not the one shown.";
 inline constexpr const char* kNoAnswerId = "An answer needs an id of its own.";
 inline constexpr const char* kAnswerTooLong = "The answer is longer than 65535 characters.";
 inline constexpr const char* kNoPicture = "This question has no picture.";
+inline constexpr const char* kAnswerTooLate =
+    "The time for this test ran out before this answer came, so it was not recorded.";
 
 // What the instructor chose for the session: the bank, the test (a name of
 // the file's test list, or under codes "f" and "e" its one entry, which an
@@ -113,11 +115,14 @@ public:
     using Events = std::function<void(const SessionEvent&)>;
 
     // Reads the file's administration options and finds the test as the
-    // selection window does; throws DbError with the window's message.
+    // selection window does; throws DbError with the window's message. The
+    // takings read the time of day (their times, their time limit) from
+    // `wallClock`.
     explicit BrowserSession(
         const SessionSetup& setup, testing::PracticeClock clock = testing::steadyClock(),
         testing::UniformSource draw = testing::clockSeededSource(),
-        std::chrono::milliseconds patience = testing::ResultsStore::kDefaultPatience);
+        std::chrono::milliseconds patience = testing::ResultsStore::kDefaultPatience,
+        testing::WallClock wallClock = testing::systemWallClock());
     ~BrowserSession();
     BrowserSession(const BrowserSession&) = delete;
     BrowserSession& operator=(const BrowserSession&) = delete;
@@ -135,8 +140,15 @@ public:
     int takings() const { return static_cast<int>(m_takings.size()); }
 
     // Opens a taking: the join code, then the welcome window's checks of the
-    // identification. Failures count against `address`.
+    // identification. Failures count against `address`. Under a time limit an
+    // unfinished taking of the student is taken up again, as at a station;
+    // one whose time was up is finished at once and shown finished.
     JoinReply join(const QString& code, const QString& typedId, const QString& address);
+    // Finishes every taking whose time is up, as the test window does at zero
+    // (the typed answer stored so far is graded first); the web layer calls
+    // it each second, and each request does it for its own taking. Returns
+    // how many it finished.
+    int finishTimedOut();
     // The taking as it stands; the practice clock is read first.
     Reply state(const QByteArray& token);
     Reply answer(const QByteArray& token, const GivenAnswer& given);
@@ -152,6 +164,11 @@ private:
     struct Entry;
 
     Entry* find(const QByteArray& token);
+    // Finishes the taking when its time is up; `typed` stands for the
+    // stored typed answer of the question shown. True when it is (now) over
+    // by time.
+    bool finishIfTimeIsUp(Entry& e, const std::optional<QString>& typed = {});
+    void recordFinish(Entry& e, const testing::FinishResult& result, const char* why = nullptr);
     TakingView viewOf(Entry& e);
     Reply ok(Entry& e);
     Reply refused(Status status, const QString& message, Entry* e = nullptr);
@@ -162,6 +179,7 @@ private:
     QString m_test;
     QString m_joinCode;
     testing::PracticeClock m_clock;
+    testing::WallClock m_wallClock;
     testing::UniformSource m_draw;
     std::chrono::milliseconds m_patience;
     testing::PracticeSettings m_practice;

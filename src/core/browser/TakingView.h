@@ -45,13 +45,21 @@ struct QuestionView {
     FeedbackView feedback;
 };
 
+// The time limit of a taking, as the page shows it.
+struct TimeLimitView {
+    qint64 secondsLeft = 0; // whole seconds; the page counts down between replies
+    QString timeLeft;       // "Time left: 14:32"
+    QString warning;        // said once at one minute left; empty before
+};
+
 struct TakingView {
     QString student; // the identification as typed
     QString test;    // the test as the instructor chose it
     bool finished = false;
-    std::optional<QuestionView> question; // none without a set, and once finished
-    QString setFailure;                   // why the taking has no questions; only Finish is left
-    QString finishQuestion;               // asked, with Yes and No, before Finish
+    std::optional<TimeLimitView> timeLimit; // none without a limit, and once finished
+    std::optional<QuestionView> question;   // none without a set, and once finished
+    QString setFailure;                     // why the taking has no questions; only Finish is left
+    QString finishQuestion;                 // asked, with Yes and No, before Finish
     QString result; // after Finish: the score lines, or why nothing was scored
 };
 

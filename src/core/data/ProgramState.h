@@ -17,11 +17,12 @@ struct ProgramState {
     AppPaths paths;
 
     // Authoring
-    QString currentFile;     // full path of the question-bank file in use; empty when none
-    QString windowMode;      // "edit", "print" or empty
-    QString baseQuery;       // query of the current question set
-    QString baseTestName;    // the test the base query is limited to; empty for the whole file
-    QString currentTest;     // shown in the main window's test label ("All Questions" for the whole file)
+    QString currentFile;  // full path of the question-bank file in use; empty when none
+    QString windowMode;   // "edit", "print" or empty
+    QString baseQuery;    // query of the current question set
+    QString baseTestName; // the test the base query is limited to; empty for the whole file
+    QString
+        currentTest; // shown in the main window's test label ("All Questions" for the whole file)
     QString sortClause;      // empty or one of the fixed order clauses
     QString sortDescription; // shown in the sort labels
     QString recordSource;    // base query followed by the sort clause
@@ -40,6 +41,7 @@ struct ProgramState {
     QString randomMode = QStringLiteral("n");
     int drawCount = 0;
     QString randomTestName;
+    int timeLimit = 0; // minutes a taking may last; 0: no limit
 
     // Results
     QString reportMode; // "stud", "test" or "tstd"

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace tobrin {
 
 namespace {
@@ -75,17 +77,29 @@ Database openResults(const AppPaths& paths, bool readOnly) {
 }
 
 QStringList lateResultsColumns() {
-    return {QStringLiteral("test.printset")};
+    return {QStringLiteral("test.printset"), QStringLiteral("test.timeused"),
+            QStringLiteral("student.ExtraTime"), QStringLiteral("FileOpts.TimeLimit")};
+}
+
+bool hasLateColumn(const Database& db, const QString& late) {
+    return db.columns(late.section(u'.', 0, 0))
+        .contains(late.section(u'.', 1), Qt::CaseInsensitive);
 }
 
 void addLateResultsColumns(Database& results) {
     const auto missing = [&results] {
+        // Each table is asked once, whatever number of its columns came late.
+        QHash<QString, std::optional<QStringList>> tables;
         QStringList out;
         for (const QString& late : lateResultsColumns()) {
             const QString table = late.section(u'.', 0, 0);
             const QString column = late.section(u'.', 1);
-            if (results.hasTable(table) &&
-                !results.columns(table).contains(column, Qt::CaseInsensitive))
+            auto it = tables.find(table);
+            if (it == tables.end())
+                it = tables.insert(table, results.hasTable(table)
+                                              ? std::optional<QStringList>(results.columns(table))
+                                              : std::nullopt);
+            if (it.value() && !it.value()->contains(column, Qt::CaseInsensitive))
                 out << late;
         }
         return out;
@@ -113,9 +127,11 @@ void addLateResultsColumns(Database& results) {
 }
 
 Database openFileOptions(const AppPaths& paths) {
-    if (resultsOnServer(paths))
-        return Database::openServer(paths.resultsServer);
-    return Database::open(paths.fileOptionsDb(), DbKind::Shared);
+    Database db = resultsOnServer(paths) ? Database::openServer(paths.resultsServer)
+                                         : Database::open(paths.fileOptionsDb(), DbKind::Shared);
+    if (!db.isReadOnly())
+        addLateResultsColumns(db);
+    return db;
 }
 
 QList<ResultsColumn> resultsColumns(const Database& db, const QString& table) {

@@ -26,15 +26,25 @@ void refuseServerPassword(const QString& connection);
 // addLateResultsColumns).
 Database openResults(const AppPaths& paths, bool readOnly = false);
 
-// The columns added to the results tables after the first results were
-// recorded, in "table.column" form: test.printset (the printed set of a test
-// answered on paper). Each holds a whole number or nothing.
+// The columns added to the results and file-options tables after the first
+// results were recorded, in "table.column" form: test.printset (the printed
+// set of a test answered on paper), test.timeused (the seconds a taking
+// took), student.ExtraTime (a student's extra time in percent) and
+// FileOpts.TimeLimit (a bank's time limit in minutes). Each holds a whole
+// number or nothing.
 QStringList lateResultsColumns();
-// Adds each late column the results lack, empty, in one transaction; results
-// that have them all are left as they are. Throws DbError, except on a server
-// whose tables the connection may not change: they stay as they are.
+// Adds each late column the open database lacks, empty, in one transaction,
+// for the tables it holds (the results file has no FileOpts, the file-options
+// file only that); one that has them all is left as it is. Throws DbError,
+// except on a server whose tables the connection may not change: they stay as
+// they are.
 void addLateResultsColumns(Database& results);
-// Opens the file options (the administration options of each bank). Throws DbError.
+// Whether `db` has the late column `late` ("table.column"): a server whose
+// tables could not be changed may lack one, and what reads or writes it
+// leaves it out there.
+bool hasLateColumn(const Database& db, const QString& late);
+// Opens the file options (the administration options of each bank). Throws
+// DbError. Opened for writing, they get their late columns first.
 Database openFileOptions(const AppPaths& paths);
 
 // A column of a results or file-options table and its declared type.

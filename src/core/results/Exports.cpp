@@ -6,6 +6,8 @@
 #include "exams/TestTextFile.h"
 #include "formats/CsvWriter.h"
 #include "formats/TabDelimited.h"
+#include "results/HistoryView.h"
+#include "testing/TimeLimit.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -57,15 +59,19 @@ struct Section {
     int fields;
     const char* key;
     const char* order;
+    bool timeUsed = false; // a history section: the time used follows the fields
 };
 
 constexpr Section kStudentRows{"student", 14, "id", "rowid"};
-constexpr Section kStudentHistory{"test", 9, "id", "testname, testseq, rowid"};
+constexpr Section kStudentHistory{"test", 9, "id", "testname, testseq, rowid", true};
 constexpr Section kStudentResponses{"response", 8, "ID", "TestName, TestSeq, QNbr, rowid"};
 // A test's export holds the ten fields of a history row and the eleven of a
-// response; columns added later (the printed set) stay out of it.
-constexpr Section kTestHistory{"test", 10, "testname", "id, datetime, rowid"};
+// response; columns added later (the printed set) stay out of it, but for the
+// time used, which follows the history's fields as text ("0:14:32").
+constexpr Section kTestHistory{"test", 10, "testname", "id, datetime, rowid", true};
 constexpr Section kTestResponses{"response", 11, "TestName", "ID, DateTime, rowid"};
+
+const QString kTimeUsedHeader = QStringLiteral("Time Used");
 
 // `Writer` is a formats::TabDelimitedWriter or a formats::CsvWriter: lines of
 // their own, then sections with a header written before the first row.
@@ -82,6 +88,11 @@ void writeSection(const Database& db, const Section& s, const QString& keyValue,
         selected << quotedName(c.stored);
         kinds << c.kind;
     }
+    if (s.timeUsed) {
+        names << kTimeUsedHeader;
+        selected << (keepsTimeUsed(db) ? QStringLiteral("timeused") : QStringLiteral("NULL"));
+        kinds << ValueKind::Text;
+    }
     // Forward only: a test's responses are streamed, never held.
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                               .arg(selected.join(QLatin1String(", ")), QLatin1String(s.table),
@@ -89,7 +100,7 @@ void writeSection(const Database& db, const Section& s, const QString& keyValue,
                           {keyValue});
     bool first = true;
     QVariantList values;
-    values.resize(columns.size());
+    values.resize(names.size());
     while (q.next()) {
         if (first) {
             out.header(names);
@@ -97,6 +108,10 @@ void writeSection(const Database& db, const Section& s, const QString& keyValue,
         }
         for (qsizetype i = 0; i < values.size(); ++i)
             values[i] = q.value(static_cast<int>(i));
+        if (s.timeUsed) {
+            const QString used = testing::timeUsedText(values.last());
+            values.last() = used.isEmpty() ? QVariant() : QVariant(used);
+        }
         out.row(values, kinds);
     }
     if (q.lastError().isValid())

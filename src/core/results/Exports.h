@@ -25,8 +25,9 @@ QString createdMessage(const QString& path);
 QString csvExportPath(const QString& chosen);
 
 // Everything recorded for one student: the student row (its first fourteen
-// fields), "" and "Student Test History", the history (first nine fields, by
-// test name and sequence), "" and "Student Test Responses", the responses
+// fields), "" and "Student Test History", the history (first nine fields and
+// then the time used, "Time Used", by test name and sequence), "" and
+// "Student Test Responses", the responses
 // (first eight fields, by test name, sequence and question number). Replaces
 // a file of that name as a whole (written under a temporary name, renamed into
 // place). Throws DbError with the engine's or the system's text. Dates of the
@@ -37,9 +38,10 @@ QString csvExportPath(const QString& chosen);
 void writeStudentExport(Database& results, const QString& studentId, const QString& path,
                         ExportFormat format, const QLocale& locale = QLocale::system());
 
-// The whole history and every response of one test: "", "Test History", every
-// field of its history rows by student and date, "", "Test Responses", every
-// field of its responses by student and date. Same rules.
+// The whole history and every response of one test: "", "Test History", the
+// ten fields of its history rows and the time used, by student and date, "",
+// "Test Responses", every field of its responses by student and date. Same
+// rules.
 void writeTestExport(Database& results, const QString& testName, const QString& path,
                      ExportFormat format, const QLocale& locale = QLocale::system());
 

@@ -1,6 +1,8 @@
 #include "results/HistoryView.h"
 
 #include "data/DateFormats.h"
+#include "data/ResultsDatabase.h"
+#include "testing/TimeLimit.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -12,7 +14,7 @@ namespace tobrin::results {
 
 namespace {
 
-constexpr std::array<GridColumn, 10> kHistoryColumns{{
+constexpr std::array<GridColumn, 11> kHistoryColumns{{
     {"Student ID", "id", 1000, false},
     {"Student Name", "stuname", 2000, false},
     {"Test Name", "testname", 2000, false},
@@ -23,7 +25,11 @@ constexpr std::array<GridColumn, 10> kHistoryColumns{{
     {"Score", "score", 600, true},
     {"Seq", "testseq", 450, true},
     {"FileName", "filename", 2500, false},
+    {"Time Used", "timeused", 900, true},
 }};
+
+// The last history column, which results made before it was kept may lack.
+constexpr int kTimeUsedColumn = 10;
 
 constexpr std::array<GridColumn, 11> kResponseColumns{{
     {"ID", "ID", 1000, false},
@@ -39,10 +45,12 @@ constexpr std::array<GridColumn, 11> kResponseColumns{{
     {"OrigTest", "OrigTest", 2000, false},
 }};
 
-QString columnList(ViewKind kind) {
+QString columnList(ViewKind kind, bool withTimeUsed) {
     QStringList names;
     for (const GridColumn& c : gridColumns(kind))
         names << QLatin1String(c.field);
+    if (kind == ViewKind::History && !withTimeUsed)
+        names[kTimeUsedColumn] = QStringLiteral("NULL AS timeused");
     names << QStringLiteral("rowid");
     return names.join(QStringLiteral(", "));
 }
@@ -75,6 +83,10 @@ bool isScoreColumn(ViewKind kind, int column) {
     return kind == ViewKind::History && column == 7;
 }
 
+bool isTimeUsedColumn(ViewKind kind, int column) {
+    return kind == ViewKind::History && column == kTimeUsedColumn;
+}
+
 } // namespace
 
 std::span<const GridColumn> gridColumns(ViewKind kind) {
@@ -83,20 +95,26 @@ std::span<const GridColumn> gridColumns(ViewKind kind) {
     return kResponseColumns;
 }
 
-ViewQuery viewQuery(ViewKind kind, const ViewSelection& selection, std::optional<int> sortColumn) {
+bool keepsTimeUsed(const Database& results) {
+    return hasLateColumn(results, QStringLiteral("test.timeused"));
+}
+
+ViewQuery viewQuery(ViewKind kind, const ViewSelection& selection, std::optional<int> sortColumn,
+                    bool withTimeUsed) {
     const Filter filter = filterOf(kind, selection);
     const auto columns = gridColumns(kind);
     QString order = filter.order;
     const bool sortable = kind == ViewKind::History || selection.mode != ViewSelection::Mode::Stud;
     if (sortable && sortColumn && *sortColumn >= 0 &&
-        *sortColumn < static_cast<int>(columns.size())) {
+        *sortColumn < static_cast<int>(columns.size()) &&
+        (withTimeUsed || !isTimeUsedColumn(kind, *sortColumn))) {
         order = QLatin1String(columns[*sortColumn].field) +
                 (kind == ViewKind::History ? QStringLiteral(", testseq")
                                            : QStringLiteral(", TestSeq, QNbr"));
     }
     QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(columnList(kind),
+            .arg(columnList(kind, withTimeUsed),
                  kind == ViewKind::History ? QStringLiteral("test") : QStringLiteral("response"),
                  filter.where);
     // Rows that tie come in the order they were recorded, on either engine.
@@ -154,6 +172,8 @@ QVariant ResultsGridModel::data(const QModelIndex& idx, int role) const {
         return dates::displayStored(value);
     if (isScoreColumn(m_kind, idx.column()))
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (isTimeUsedColumn(m_kind, idx.column()))
+        return testing::timeUsedText(value);
     return value.toString();
 }
 
@@ -184,12 +204,18 @@ Qt::ItemFlags ResultsGridModel::flags(const QModelIndex& index) const {
 
 TestStatistics viewStatistics(const Database& results, const ViewSelection& selection) {
     const Filter filter = filterOf(ViewKind::History, selection);
-    QSqlQuery q =
-        results.exec(QStringLiteral("SELECT score FROM test WHERE ") + filter.where, filter.params);
+    QSqlQuery q = results.exec(
+        QStringLiteral("SELECT score, %1 FROM test WHERE ")
+                .arg(keepsTimeUsed(results) ? QStringLiteral("timeused") : QStringLiteral("NULL")) +
+            filter.where,
+        filter.params);
     QVariantList scores;
-    while (q.next())
+    QVariantList timesUsed;
+    while (q.next()) {
         scores << q.value(0);
-    return TestStatistics::fromScores(scores);
+        timesUsed << q.value(1);
+    }
+    return TestStatistics::fromScores(scores, timesUsed);
 }
 
 QString statisticsMessage(const TestStatistics& s) {
@@ -199,6 +225,7 @@ QString statisticsMessage(const TestStatistics& s) {
            QLatin1Char('\n') + QStringLiteral("Minimum Score: ") + plainNumber(s.minimum, false) +
            QLatin1Char('\n') + QStringLiteral("Maximum Score: ") + plainNumber(s.maximum, false) +
            QLatin1Char('\n') + QStringLiteral("Mean Score: ") + plainNumber(s.mean, false) +
+           QLatin1Char('\n') + QStringLiteral("Mean Time Used: ") + meanTimeUsedText(s) +
            QLatin1Char('\n');
 }
 

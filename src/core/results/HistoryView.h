@@ -41,13 +41,16 @@ struct ViewQuery {
 // question number). Responses are sorted only in the modes of the statistics
 // window; in another mode the order stays as it was opened. A sort column
 // outside the grid leaves the selection's own order. Field names come from the
-// grid's column list only.
+// grid's column list only. The history's last column, the time used, reads
+// as empty without `withTimeUsed` (results whose tables could not be given
+// it: keepsTimeUsed()).
 ViewQuery viewQuery(ViewKind kind, const ViewSelection& selection,
-                    std::optional<int> sortColumn = {});
+                    std::optional<int> sortColumn = {}, bool withTimeUsed = true);
+bool keepsTimeUsed(const Database& results);
 
 // The grid model: read-only, rows fetched from the open statement as the view
 // scrolls. Dates show in the program's display form, scores in their shortest
-// form; right-aligned columns say so.
+// form, the time used as "0:14:32"; right-aligned columns say so.
 class ResultsGridModel : public QSqlQueryModel {
     Q_OBJECT
 public:
@@ -75,7 +78,8 @@ private:
 // history report).
 TestStatistics viewStatistics(const Database& results, const ViewSelection& selection);
 
-// "S&tats": five lines, each ended by a line feed, numbers without a blank.
+// "S&tats": six lines, each ended by a line feed, numbers without a blank:
+// the five of the scores, then the mean time used.
 QString statisticsMessage(const TestStatistics& stats);
 
 // One taking: (id, testname, testseq).

@@ -29,10 +29,10 @@ const QList<Table>& resultsTables() {
     static const QList<Table> tables{
         {"student",
          {"id", "lastname", "firstname", "mi", "address1", "address2", "city", "state", "zip",
-          "phone1", "phone2", "email", "groupname", "comments"}},
+          "phone1", "phone2", "email", "groupname", "comments", "ExtraTime"}},
         {"test",
          {"id", "testname", "datetime", "typetest", "nbrquest", "nbrcorrect", "score", "testseq",
-          "filename", "stuname", "printset"}},
+          "filename", "stuname", "printset", "timeused"}},
         {"response",
          {"ID", "TestName", "DateTime", "Correct", "Response", "Answer", "IsRight", "TestSeq",
           "QNbr", "DBQ", "OrigTest"}},
@@ -43,7 +43,8 @@ const QList<Table>& resultsTables() {
 const Table& fileOptionsTable() {
     static const Table table{"FileOpts",
                              {"FName", "SSeconds", "nbrSec", "NAttempts", "nbrAtt", "SHints",
-                              "SScore", "RanOpt", "SelNbr", "RanFileName", "RanEachName"}};
+                              "SScore", "RanOpt", "SelNbr", "RanFileName", "RanEachName",
+                              "TimeLimit"}};
     return table;
 }
 

@@ -1,5 +1,8 @@
 #include "results/Students.h"
 
+#include "authoring/BoxText.h"
+#include "data/ResultsDatabase.h"
+
 #include <QCoreApplication>
 #include <QSqlQuery>
 
@@ -26,6 +29,19 @@ QVariant stored(const QString& value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
+const QString kExtraTime = QStringLiteral("student.ExtraTime");
+
+// The extra time as stored: null for an empty box.
+QVariant storedExtraTime(const QString& box) {
+    if (box.trimmed().isEmpty())
+        return QVariant(QMetaType(QMetaType::Int));
+    const auto n = boxtext::toWholeNumber(box, 0, 32767);
+    if (!n)
+        throw StudentRefused(
+            boxtext::typeMismatch(box, QString::fromLatin1(kExtraTimeCaption).chopped(1), true));
+    return QVariant(static_cast<int>(*n));
+}
+
 void check(const StudentRecord& record) {
     if (record.id().trimmed().isEmpty())
         throw StudentRefused(
@@ -38,6 +54,7 @@ void check(const StudentRecord& record) {
                                      .arg(caption(i))
                                      .arg(limit));
     }
+    storedExtraTime(record.extraTime);
 }
 
 } // namespace
@@ -70,16 +87,22 @@ QStringList Students::ids() const {
 }
 
 std::optional<StudentRecord> Students::load(const QString& id) const {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, %1 FROM student WHERE id = ? "
-                                           "ORDER BY rowid LIMIT 1")
-                                .arg(columnList()),
-                            {id});
+    // Results whose tables could not be given the column show no extra time.
+    const bool extra = hasLateColumn(m_db, kExtraTime);
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT rowid, %1, %2 FROM student WHERE id = ? "
+                       "ORDER BY rowid LIMIT 1")
+            .arg(columnList(), extra ? QStringLiteral("ExtraTime") : QStringLiteral("NULL")),
+        {id});
     if (!q.next())
         return std::nullopt;
     StudentRecord r;
     r.rowid = q.value(0).toLongLong();
     for (int i = 0; i < kStudentFieldCount; ++i)
         r.values[i] = q.value(i + 1).toString();
+    const QVariant extraTime = q.value(kStudentFieldCount + 1);
+    if (!extraTime.isNull())
+        r.extraTime = QString::number(extraTime.toLongLong());
     return r;
 }
 
@@ -95,6 +118,10 @@ QStringList Students::testNames(const QString& id) const {
 
 qint64 Students::save(const StudentRecord& record) {
     check(record);
+    const QVariant extraTime = storedExtraTime(record.extraTime);
+    // Without the column only "none" can be kept; an extra time then fails,
+    // naming the column.
+    const bool extra = !extraTime.isNull() || hasLateColumn(m_db, kExtraTime);
     qint64 rowid = record.rowid;
     m_db.write([&] {
         // Checked inside the write, so that no other station adds the same
@@ -110,22 +137,29 @@ qint64 Students::save(const StudentRecord& record) {
         QVariantList params;
         for (const QString& v : record.values)
             params << stored(v);
+        QStringList columns;
+        for (const StudentField& f : studentFields())
+            columns << QString::fromLatin1(f.column);
+        if (extra) {
+            columns << QStringLiteral("ExtraTime");
+            params << extraTime;
+        }
         if (record.rowid == 0) {
             QStringList marks;
-            for (int i = 0; i < kStudentFieldCount; ++i)
+            for (qsizetype i = 0; i < columns.size(); ++i)
                 marks << QStringLiteral("?");
-            QSqlQuery q =
-                m_db.exec(QStringLiteral("INSERT INTO student (%1) VALUES (%2) RETURNING rowid")
-                              .arg(columnList(), marks.join(QLatin1Char(','))),
-                          params);
+            QSqlQuery q = m_db.exec(
+                QStringLiteral("INSERT INTO student (%1) VALUES (%2) RETURNING rowid")
+                    .arg(columns.join(QStringLiteral(", ")), marks.join(QLatin1Char(','))),
+                params);
             if (!q.next())
                 throw DbError(tr("The student's record was not added to the results database."));
             rowid = q.value(0).toLongLong();
             return;
         }
         QStringList sets;
-        for (const StudentField& f : studentFields())
-            sets << QStringLiteral("%1 = ?").arg(QString::fromLatin1(f.column));
+        for (const QString& c : columns)
+            sets << QStringLiteral("%1 = ?").arg(c);
         params << record.rowid;
         QSqlQuery q = m_db.exec(QStringLiteral("UPDATE student SET %1 WHERE rowid = ?")
                                     .arg(sets.join(QStringLiteral(", "))),

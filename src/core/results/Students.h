@@ -22,11 +22,16 @@ inline constexpr int kStudentFieldCount = 11;
 // In table order: id, lastname, ... phone2.
 const std::array<StudentField, kStudentFieldCount>& studentFields();
 
+// The box of a student's extra time on a test with a time limit, in percent
+// of the limit (50: half as long again).
+inline constexpr const char* kExtraTimeCaption = "Extra time (%):";
+
 // A student row as the student window shows it. An empty text is a field
 // without value.
 struct StudentRecord {
     qint64 rowid = 0; // 0 for a student not yet saved
     std::array<QString, kStudentFieldCount> values;
+    QString extraTime; // ExtraTime as its box shows it: a whole number, or empty for none
 
     const QString& id() const { return values[0]; }
 };
@@ -58,7 +63,8 @@ public:
 
     // Adds (rowid 0) or rewrites the student. The I.D. must not be empty and
     // no other student may have it, whatever the letter case; each entry must
-    // fit its box. Throws StudentRefused, or DbError. Returns the row's rowid.
+    // fit its box, and the extra time must be empty or a whole number from 0
+    // to 32767. Throws StudentRefused, or DbError. Returns the row's rowid.
     qint64 save(const StudentRecord& record);
 
     // Deletes the history rows and responses recorded under `id`, then the

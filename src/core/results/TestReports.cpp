@@ -32,6 +32,7 @@ QStringList statisticsLines(const TestStatistics& stats) {
     QStringList out;
     for (int i = 0; i < 5; ++i)
         out << QString::fromLatin1(labels[i]) + values[i];
+    out << QStringLiteral("Mean Time Used: ") + meanTimeUsedText(stats);
     return out;
 }
 
@@ -52,6 +53,7 @@ ReportDocument statisticsReport(const QString& testName, const TestStatistics& s
     const QStringList values = numbers(stats);
     for (int i = 0; i < 5; ++i)
         table += QString::fromLatin1(labels[i]) + values[i] + QLatin1Char(';');
+    table += QStringLiteral("Mean Time Used:| ") + meanTimeUsedText(stats) + QLatin1Char(';');
     table += QLatin1Char(';');
     doc.table(table);
     return doc;

@@ -13,7 +13,8 @@ namespace tobrin::results {
 // recorded. Throws DbError.
 QStringList recordedTestNames(Database& results);
 
-// The five lines of the statistics display, each a label and its number.
+// The lines of the statistics display, each a label and its number: the
+// five of the scores, then the mean time used.
 QStringList statisticsLines(const TestStatistics& stats);
 
 // The printed statistics of `testName`: its title paragraphs and the table of

@@ -1,5 +1,8 @@
 #include "results/TestStatistics.h"
 
+#include "data/ResultsDatabase.h"
+#include "testing/TimeLimit.h"
+
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -20,8 +23,26 @@ void finish(TestStatistics& s) {
 
 } // namespace
 
-TestStatistics TestStatistics::fromScores(const QVariantList& scores) {
+std::optional<qint64> TestStatistics::meanTimeUsed() const {
+    if (timed == 0)
+        return std::nullopt;
+    return (2 * totalTimeUsed + timed) / (2 * timed);
+}
+
+QString meanTimeUsedText(const TestStatistics& stats) {
+    const std::optional<qint64> mean = stats.meanTimeUsed();
+    return mean ? testing::timeUsedText(*mean) : QStringLiteral("not recorded");
+}
+
+TestStatistics TestStatistics::fromScores(const QVariantList& scores,
+                                          const QVariantList& timesUsed) {
     TestStatistics s;
+    for (const QVariant& used : timesUsed) {
+        if (used.isNull() || used.toString().isEmpty())
+            continue;
+        ++s.timed;
+        s.totalTimeUsed += used.toLongLong();
+    }
     for (const QVariant& score : scores) {
         ++s.timesTaken;
         if (score.isNull() || (score.typeId() == QMetaType::QString && score.toString().isEmpty()))
@@ -38,9 +59,14 @@ TestStatistics TestStatistics::fromScores(const QVariantList& scores) {
 TestStatistics TestStatistics::ofTest(Database& results, const QString& testName) {
     // One pass in the engine over the test-name index: the count of every
     // taking, and the sum, least and greatest of the scores present.
+    // Results whose tables could not be given the time used show none.
+    const bool timed = hasLateColumn(results, QStringLiteral("test.timeused"));
     QSqlQuery q = results.exec(QStringLiteral("SELECT count(*), coalesce(sum(score), 0), "
-                                              "min(score), max(score) FROM test "
-                                              "WHERE testname = ?"),
+                                              "min(score), max(score), %1 FROM test "
+                                              "WHERE testname = ?")
+                                   .arg(timed ? QStringLiteral("count(timeused), "
+                                                               "coalesce(sum(timeused), 0)")
+                                              : QStringLiteral("0, 0")),
                                {testName});
     TestStatistics s;
     if (q.next()) {
@@ -50,6 +76,8 @@ TestStatistics TestStatistics::ofTest(Database& results, const QString& testName
             s.minimum = std::min(s.minimum, q.value(2).toDouble());
         if (!q.value(3).isNull())
             s.maximum = std::max(s.maximum, q.value(3).toDouble());
+        s.timed = q.value(4).toInt();
+        s.totalTimeUsed = q.value(5).toLongLong();
     }
     finish(s);
     return s;

@@ -1,6 +1,7 @@
 #include "results/ViewReports.h"
 
 #include "data/DateFormats.h"
+#include "testing/TimeLimit.h"
 
 #include <QLocale>
 
@@ -10,9 +11,11 @@ namespace tobrin::results {
 
 namespace {
 
-constexpr const char* kHistoryFormat = "1200|2200|2400|>2200|1000|>600|>600|>700|>500|3500;";
-constexpr const char* kHistoryHeader =
-    "Student ID|Student Name|Test Name|Date/Time|Test Type|Nbr of Q|Nbr Corr|Score|Seq|File Name;";
+// The file name gives up room to the time used, so that the page holds it.
+constexpr const char* kHistoryFormat = "1200|2200|2400|>2200|1000|>600|>600|>700|>500|2600|>900;";
+constexpr const char* kHistoryHeader = "Student ID|Student Name|Test Name|Date/Time|Test Type|"
+                                       "Nbr of Q|Nbr Corr|Score|Seq|File Name|Time Used;";
+constexpr int kTimeUsedColumn = 10;
 constexpr const char* kResponsesFormat =
     "1440|2600|>2200|>720|>720|>1440|>720|>400|>720|>720|2880;";
 constexpr const char* kResponsesHeader = "Student ID|Test Name|Date/Time|Corr|Resp|Short Ans.|"
@@ -98,7 +101,12 @@ QString reportCell(const QVariant& value, bool alwaysText) {
 }
 
 ReportDocument::Table historyTable(const QList<QVariantList>& rows) {
-    return tableOf(kHistoryFormat, kHistoryHeader, rows, 2); // id and stuname are always text
+    // The time used as the grid shows it, never as a number of seconds.
+    QList<QVariantList> shown = rows;
+    for (QVariantList& row : shown)
+        if (row.size() > kTimeUsedColumn)
+            row[kTimeUsedColumn] = testing::timeUsedText(row[kTimeUsedColumn]);
+    return tableOf(kHistoryFormat, kHistoryHeader, shown, 2); // id and stuname are always text
 }
 
 ReportDocument::Table responsesTable(const QList<QVariantList>& rows) {
@@ -112,6 +120,7 @@ QString statisticsTableText(const TestStatistics& s) {
            QStringLiteral("Minimum Score:|") + plainNumber(s.minimum, true) + QLatin1Char(';') +
            QStringLiteral("Maximum Score:|") + plainNumber(s.maximum, true) + QLatin1Char(';') +
            QStringLiteral("Mean Score:|") + plainNumber(s.mean, true) + QLatin1Char(';') +
+           QStringLiteral("Mean Time Used:| ") + meanTimeUsedText(s) + QLatin1Char(';') +
            QLatin1Char(';');
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/QuestionBank.h"
+#include "data/ResultsDatabase.h"
 #include "exams/TestCatalogue.h"
 #include "testing/Grading.h"
 
@@ -26,13 +27,19 @@ int storedFlag(bool yes) {
     return yes ? -1 : 0;
 }
 
+// The time limit is read where the table has it (a server whose tables could
+// not be changed may not); without it there is no limit.
+const QString kTimeLimit = QStringLiteral("FileOpts.TimeLimit");
+
 } // namespace
 
 std::optional<FileOptsRow> findFileOptions(Database& fopt, const QString& fName) {
+    const bool limits = hasLateColumn(fopt, kTimeLimit);
     QSqlQuery q =
         fopt.exec(QStringLiteral("SELECT FName, SSeconds, nbrSec, NAttempts, nbrAtt, SHints, "
-                                 "SScore, RanOpt, SelNbr, RanFileName, RanEachName "
-                                 "FROM FileOpts WHERE FName = ?"),
+                                 "SScore, RanOpt, SelNbr, RanFileName, RanEachName, %1 "
+                                 "FROM FileOpts WHERE FName = ?")
+                      .arg(limits ? QStringLiteral("TimeLimit") : QStringLiteral("NULL")),
                   {fName});
     if (!q.next())
         return std::nullopt;
@@ -48,6 +55,7 @@ std::optional<FileOptsRow> findFileOptions(Database& fopt, const QString& fName)
     r.selNbr = q.value(8);
     r.ranFileName = q.value(9);
     r.ranEachName = q.value(10);
+    r.timeLimit = q.value(11);
     return r;
 }
 
@@ -57,15 +65,30 @@ void addFileOptions(Database& fopt, const QString& fName) {
 }
 
 void saveFileOptions(Database& fopt, const FileOptsRow& r) {
+    // Without the column only "no limit" can be kept; a limit then fails,
+    // naming the column.
+    const bool limit = !r.timeLimit.isNull() || hasLateColumn(fopt, kTimeLimit);
     fopt.write([&] {
+        QVariantList values{storedFlag(r.sSeconds),
+                            r.nbrSec,
+                            storedFlag(r.nAttempts),
+                            r.nbrAtt,
+                            storedFlag(r.sHints),
+                            storedFlag(r.sScore),
+                            r.ranOpt,
+                            r.selNbr,
+                            r.ranFileName,
+                            r.ranEachName};
+        if (limit)
+            values << r.timeLimit;
+        values << r.fName;
         const QSqlQuery q = fopt.exec(
             QStringLiteral(
                 "UPDATE FileOpts SET SSeconds = ?, nbrSec = ?, NAttempts = ?, nbrAtt = ?, "
                 "SHints = ?, SScore = ?, RanOpt = ?, SelNbr = ?, RanFileName = ?, "
-                "RanEachName = ? WHERE FName = ?"),
-            {storedFlag(r.sSeconds), r.nbrSec, storedFlag(r.nAttempts), r.nbrAtt,
-             storedFlag(r.sHints), storedFlag(r.sScore), r.ranOpt, r.selNbr, r.ranFileName,
-             r.ranEachName, r.fName});
+                "RanEachName = ?%1 WHERE FName = ?")
+                .arg(limit ? QStringLiteral(", TimeLimit = ?") : QString()),
+            values);
         if (q.numRowsAffected() < 1)
             throw DbError(QStringLiteral("There are no file options for \"%1\".").arg(r.fName));
     });
@@ -79,9 +102,12 @@ TestList loadTestingOptions(const std::optional<FileOptsRow>& row, ProgramState&
     o.randomMode = QStringLiteral("n");
     o.drawCount = 0;
     o.randomTestName.clear();
+    o.timeLimit = 0;
     TestList list;
     if (!row)
         return list;
+    if (!row->timeLimit.isNull() && row->timeLimit.toInt() > 0)
+        o.timeLimit = row->timeLimit.toInt();
     if (row->sSeconds)
         o.revealSeconds = row->nbrSec.toInt();
     if (row->nAttempts)

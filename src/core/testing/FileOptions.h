@@ -25,6 +25,7 @@ struct FileOptsRow {
     QVariant selNbr;
     QVariant ranFileName;
     QVariant ranEachName;
+    QVariant timeLimit; // minutes a taking may last; null: no limit
 };
 
 // The zero or one row of a question-bank file, by its full path.
@@ -59,9 +60,9 @@ TestNames readTestNames(const QString& path);
 // The loading rules of Open File. The testing fields of `state` are reset
 // (everything off, code "n"); a row then sets the switches and numbers, the
 // random code (a code that needs a number of questions and has none falls back
-// to "n"), and under "f" and "e" the one list entry: the random test name
-// trimmed, or the auto-generated entry when the name is empty or begins with a
-// character below "0". TestType is not touched.
+// to "n"), the time limit, and under "f" and "e" the one list entry: the
+// random test name trimmed, or the auto-generated entry when the name is empty
+// or begins with a character below "0". TestType is not touched.
 TestList loadTestingOptions(const std::optional<FileOptsRow>& row, ProgramState& state);
 
 } // namespace tobrin::testing

@@ -76,6 +76,12 @@ QString FileOptionsForm::revealCaption(int box) {
     return box == 0 ? QStringLiteral("Seconds") : QStringLiteral("Attempts");
 }
 
+QString timeLimitTooShort(const QString& text) {
+    return QStringLiteral("\"%1\" is not a time limit: give at least 1 minute, or leave the box "
+                          "empty for none (%2).")
+        .arg(text, FileOptionsForm::timeLimitCaption());
+}
+
 QString attemptsNote(const QString& box) {
     const auto n = boxtext::toWholeNumber(box, 0, 32767);
     if (!n)
@@ -114,6 +120,7 @@ FileOptionsForm getFileOptions(Database& fopt, const QString& path) {
         form.countBoxes[static_cast<size_t>(form.random - 1)] = shown(row->selNbr);
     form.ranFileName = shown(row->ranFileName);
     form.ranEachName = shown(row->ranEachName);
+    form.timeLimit = shown(row->timeLimit);
     return form;
 }
 
@@ -148,6 +155,13 @@ SaveVerdict saveFileOptionsForm(Database& fopt, const FileOptionsForm& form) {
         row.nAttempts = false;
     row.ranFileName = storedName(form.ranFileName);
     row.ranEachName = storedName(form.ranEachName);
+    row.timeLimit = QVariant();
+    if (!form.timeLimit.trimmed().isEmpty()) {
+        const QVariant minutes = storedNumber(form.timeLimit, FileOptionsForm::timeLimitCaption());
+        if (minutes.toInt() < 1)
+            throw DbError(timeLimitTooShort(form.timeLimit));
+        row.timeLimit = minutes;
+    }
     saveFileOptions(fopt, row);
     return SaveVerdict::Saved;
 }

@@ -37,13 +37,18 @@ struct FileOptionsForm {
     std::array<QString, 3> countBoxes; // from the test, the file, each test
     QString ranFileName;
     QString ranEachName;
+    QString timeLimit; // minutes; empty: no limit
 
     // The RanOpt code of a randomization option: "s", "t", "f", "e", "n".
     static QString randomCode(int random);
     // The caption that names a count box or a seconds/attempts box in messages.
     static QString countCaption(int box);
     static QString revealCaption(int box);
+    static QString timeLimitCaption() { return QStringLiteral("Time limit (minutes)"); }
 };
+
+// The refusal of a time limit below one minute, naming its box.
+QString timeLimitTooShort(const QString& text);
 
 // What the number in the Attempts box does, said beside the box: the correct
 // answer is revealed at the wrong answer after that many ("2": at the 3rd), 99

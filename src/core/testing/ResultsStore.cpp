@@ -91,14 +91,27 @@ void ResultsStore::write(const std::function<void()>& work) {
     patiently([&] { m_db.write(work); });
 }
 
+bool ResultsStore::hasLate(const QString& late) {
+    const auto it = m_late.constFind(late);
+    if (it != m_late.constEnd())
+        return it.value();
+    const bool has = patiently([&] { return hasLateColumn(m_db, late); });
+    m_late.insert(late, has);
+    return has;
+}
+
 std::optional<Student> ResultsStore::findStudent(const QString& id) {
+    // Results whose tables could not be given the column know no extra time.
+    const bool extra = hasLate(QStringLiteral("student.ExtraTime"));
     return patiently([&]() -> std::optional<Student> {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, lastname, firstname, mi FROM student "
-                                               "WHERE id = ? ORDER BY rowid LIMIT 1"),
-                                {id});
+        QSqlQuery q =
+            m_db.exec(QStringLiteral("SELECT id, lastname, firstname, mi, %1 FROM "
+                                     "student WHERE id = ? ORDER BY rowid LIMIT 1")
+                          .arg(extra ? QStringLiteral("ExtraTime") : QStringLiteral("NULL")),
+                      {id});
         if (!q.next())
             return std::nullopt;
-        return Student{q.value(0).toString(), q.value(1), q.value(2), q.value(3)};
+        return Student{q.value(0).toString(), q.value(1), q.value(2), q.value(3), q.value(4)};
     });
 }
 
@@ -112,7 +125,8 @@ int ResultsStore::nextTakingNumber(const QString& id, const QString& testName) {
     });
 }
 
-int ResultsStore::openTaking(const TakingStart& start, std::optional<int> printSet) {
+int ResultsStore::openTaking(const TakingStart& start, std::optional<int> printSet,
+                             const QList<SetRow>& setRows) {
     int seq = 0;
     write([&] {
         // No other station numbers a taking of this student and test between
@@ -135,17 +149,61 @@ int ResultsStore::openTaking(const TakingStart& start, std::optional<int> printS
                            : QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, "
                                             "testseq, stuname) VALUES (?,?,?,?,?,?)"),
                   values);
+        const QString shown = dates::toStored(start.started);
+        for (const SetRow& r : setRows)
+            m_db.exec(QStringLiteral("INSERT INTO response (ID, TestName, TestSeq, Correct, DBQ, "
+                                     "QNbr, DateTime, OrigTest) VALUES (?,?,?,?,?,?,?,?)"),
+                      {start.typedId, start.testName, seq, r.correct, r.dbq, r.qnbr, shown,
+                       textOrNull(r.origTest)});
     });
     return seq;
 }
 
+std::optional<UnfinishedTaking> ResultsStore::findUnfinishedTaking(const QString& studentId,
+                                                                   const QString& typedId,
+                                                                   const QString& testName,
+                                                                   const QString& typeTest) {
+    return patiently([&]() -> std::optional<UnfinishedTaking> {
+        QSqlQuery open = m_db.exec(
+            QStringLiteral("SELECT testseq, datetime FROM test WHERE id = ? AND testname = ? AND "
+                           "typetest = ? AND nbrquest IS NULL AND score IS NULL "
+                           "ORDER BY testseq DESC"),
+            {studentId, testName, typeTest});
+        QList<std::pair<int, QDateTime>> candidates;
+        while (open.next())
+            candidates.append({open.value(0).toInt(), dates::fromStored(open.value(1))});
+        for (const auto& [seq, started] : candidates) {
+            if (!started.isValid())
+                continue;
+            UnfinishedTaking t{seq, started, {}};
+            QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + kResponseFields +
+                                        QStringLiteral(" FROM response WHERE ID = ? AND "
+                                                       "TestName = ? AND TestSeq = ? "
+                                                       "ORDER BY rowid"),
+                                    {typedId, testName, seq});
+            while (q.next())
+                t.rows << readResponse(q);
+            if (!t.rows.isEmpty())
+                return t;
+        }
+        return std::nullopt;
+    });
+}
+
 void ResultsStore::closeTaking(const TakingKey& key, const TakingResult& result) {
+    // Results whose tables could not be given the column keep no time used.
+    const bool timed = result.timeUsed && hasLate(QStringLiteral("test.timeused"));
     write([&] {
+        QVariantList values{result.nbrQuest, result.nbrCorrect, result.score,
+                            dates::toStored(result.finished), result.fileName};
+        if (timed)
+            values << *result.timeUsed;
+        values << key.id << key.testName << key.testSeq;
         const QSqlQuery q = m_db.exec(
             QStringLiteral("UPDATE test SET nbrquest = ?, nbrcorrect = ?, score = ?, datetime = ?, "
-                           "filename = ? WHERE id = ? AND testname = ? AND testseq = ?"),
-            {result.nbrQuest, result.nbrCorrect, result.score, dates::toStored(result.finished),
-             result.fileName, key.id, key.testName, key.testSeq});
+                           "filename = ?%1 WHERE id = ? AND testname = ? AND testseq = ?")
+                .arg(timed ? QStringLiteral(", timeused = ?") : QString()),
+            values);
         requireChanged(q, QStringLiteral("The history row of this test"));
     });
 }

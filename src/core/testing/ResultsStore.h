@@ -4,6 +4,8 @@
 #include "data/Database.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +20,7 @@ struct Student {
     QVariant lastname; // null when the field has no value
     QVariant firstname;
     QVariant mi;
+    QVariant extraTime; // percent of a time limit; null: none
 };
 
 // One taking: (id, testname, testseq). Response rows use the identification as
@@ -35,6 +38,7 @@ struct TakingStart {
     QString typeTest;  // "Practice" or "Exam"
     QString stuname;
     QDateTime started;
+    QString typedId; // the identification as typed, for response rows written at opening
 };
 
 // What Finish writes into the history row.
@@ -44,6 +48,15 @@ struct TakingResult {
     double score = 0;
     QDateTime finished;
     QString fileName;
+    std::optional<qint64> timeUsed; // seconds from the start; nothing for a taking on paper
+};
+
+// A response row written when a taking opens, before its question is shown.
+struct SetRow {
+    qint64 dbq = 0;
+    int qnbr = 0;
+    QString correct;
+    std::optional<QString> origTest; // code "e"
 };
 
 // One response row, identified by its rowid.
@@ -57,6 +70,14 @@ struct ResponseRow {
     qint64 dbq = 0;
     QString origTest;
     QString dateTime;
+};
+
+// A taking begun and never finished, with the response rows it has, in the
+// order they were written.
+struct UnfinishedTaking {
+    int testSeq = 0;
+    QDateTime started; // its history row's datetime, as stored
+    QList<ResponseRow> rows;
 };
 
 // The fields written when a question is answered.
@@ -93,7 +114,16 @@ public:
     // two stations opening the same student's test at once get different
     // numbers. Returns testseq.
     // `printSet` is the printed set (1 to 3) of a test answered on paper.
-    int openTaking(const TakingStart& start, std::optional<int> printSet = {});
+    // `setRows` are written in the same transaction, in their order.
+    int openTaking(const TakingStart& start, std::optional<int> printSet = {},
+                   const QList<SetRow>& setRows = {});
+    // The latest taking of (studentId, testName) of that type ("Practice",
+    // "Exam") whose history row was never finished and that has response rows
+    // of `typedId`, or nothing.
+    std::optional<UnfinishedTaking> findUnfinishedTaking(const QString& studentId,
+                                                         const QString& typedId,
+                                                         const QString& testName,
+                                                         const QString& typeTest);
     // Completes the taking's history row. Fails when the row does not exist.
     void closeTaking(const TakingKey& key, const TakingResult& result);
 
@@ -119,9 +149,12 @@ public:
 
 private:
     template <typename F> auto patiently(F&& f) -> decltype(f());
+    // Whether the results have a late column ("table.column"), asked once.
+    bool hasLate(const QString& late);
 
     std::chrono::milliseconds m_patience;
     Database m_db;
+    QHash<QString, bool> m_late;
 };
 
 // True when the failure is the engine saying the file is busy or locked.

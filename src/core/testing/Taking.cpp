@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace tobrin::testing {
 
 int TestQuestion::offeredChoices() const {
@@ -21,8 +23,46 @@ QString answerOptionName(int index, const QString& text) {
     return words.isEmpty() ? letter : letter + QStringLiteral(", ") + words;
 }
 
+namespace {
+
+// A time as the results keep it, to the second.
+QDateTime asStored(const QDateTime& t) {
+    return dates::fromStored(dates::toStored(t));
+}
+
+// The failure of a set that could not be built, with the suffix of its code.
+QString setFailureText(const QString& message, bool each) {
+    const QLatin1String suffix(each ? kSetFailureSuffixEach : kSetFailureSuffix);
+    return message.endsWith(suffix) ? message : message + suffix;
+}
+
+// The set of a taking as its response rows hold it, in the order they were
+// written: each row's question at its stored list position. A position that
+// another question holds already (the bank changed since) goes to the end of
+// the list.
+TakingQuestions storedQuestions(const QList<ResponseRow>& rows, bool each) {
+    TakingQuestions set;
+    for (const ResponseRow& r : rows) {
+        int at = r.qnbr;
+        if (at < 1 ||
+            (at <= set.listSize() && set.list.at(at - 1) != 0 && set.list.at(at - 1) != r.dbq)) {
+            set.list << r.dbq;
+            at = set.listSize();
+        }
+        while (set.listSize() < at)
+            set.list << 0;
+        set.list[at - 1] = r.dbq;
+        set.sequence << at;
+        if (each)
+            set.originTests << r.origTest;
+    }
+    return set;
+}
+
+} // namespace
+
 TakingStart Taking::startValues(const ProgramState& state, const QString& typedId,
-                                const QString& testName) {
+                                const QString& testName, int* extraTime) {
     const std::optional<Student> student = m_store.findStudent(typedId);
     if (!student)
         throw DbError(QLatin1String(kStudentNotFound) + typedId);
@@ -32,41 +72,65 @@ TakingStart Taking::startValues(const ProgramState& state, const QString& typedI
     start.typeTest =
         state.testType == QLatin1String("p") ? QStringLiteral("Practice") : QStringLiteral("Exam");
     start.stuname = studentName(student->lastname, student->firstname, student->mi);
-    start.started = QDateTime::currentDateTime();
+    start.started = m_clock();
+    start.typedId = typedId;
+    if (extraTime)
+        *extraTime = student->extraTime.isNull() ? 0 : student->extraTime.toInt();
     return start;
 }
 
 Taking::Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
                UniformSource draw, std::chrono::milliseconds patience,
-               const BeforeOpening& beforeOpening)
-    : m_mode(state.randomMode), m_file(state.currentFile), m_store(state.paths, patience) {
+               const BeforeOpening& beforeOpening, WallClock clock)
+    : m_mode(state.randomMode), m_file(state.currentFile), m_clock(std::move(clock)),
+      m_store(state.paths, patience) {
     const QString name = testing::recordedTestName(m_mode, state.randomTestName, selectedEntry);
-    const TakingStart start = startValues(state, typedId, name);
+    int extraTime = 0;
+    const TakingStart start = startValues(state, typedId, name, &extraTime);
     if (m_mode == QLatin1String("f") || m_mode == QLatin1String("e"))
         state.randomTestName = name;
+    m_key = TakingKey{typedId, name, 0};
+
+    const std::optional<qint64> allowed = allowedSeconds(state.timeLimit, extraTime);
 
     // The set is drawn before the history row is written; it only reads.
+    const bool each = m_mode == QLatin1String("e");
     try {
         m_bank.emplace(questionbank::open(m_file));
         m_set = buildTakingQuestions(*m_bank, m_mode, state.drawCount, selectedEntry, draw);
     } catch (const DbError& e) {
         m_set = TakingQuestions{};
-        m_setFailure = e.message();
-        const bool each = m_mode == QLatin1String("e");
-        const QLatin1String suffix(each ? kSetFailureSuffixEach : kSetFailureSuffix);
-        if (!m_setFailure.endsWith(suffix))
-            m_setFailure += suffix; // the file itself could not be opened
+        m_setFailure = setFailureText(e.message(), each); // the file itself may not have opened
     }
-    m_key = TakingKey{typedId, name, 0};
+    // Under a time limit an unfinished taking goes on, its clock running from
+    // its own start. Only one that holds a whole set's rows (as a taking under
+    // a limit writes them when it opens) is taken up: one left unfinished
+    // without a limit has rows only for the questions it showed, and resuming
+    // it would drop the others.
+    if (allowed && hasSet()) {
+        if (const auto open =
+                m_store.findUnfinishedTaking(start.studentId, typedId, name, start.typeTest);
+            open && open->rows.size() == setSize()) {
+            m_set = TakingQuestions{};
+            m_bank.reset();
+            resume(*open, *allowed, beforeOpening);
+            return;
+        }
+    }
     if (beforeOpening)
         beforeOpening(*this);
-    m_key.testSeq = m_store.openTaking(start);
+    m_key.testSeq =
+        m_store.openTaking(start, {}, allowed && hasSet() ? setRows() : QList<SetRow>{});
+    m_started = asStored(start.started);
+    if (allowed)
+        m_limit = TimeLimit{m_started, *allowed};
 }
 
 Taking::Taking(ProgramState& state, const QString& testName, const QString& typedId,
                TakingQuestions set, std::optional<int> printSet, std::chrono::milliseconds patience,
                const BeforeOpening& beforeOpening)
-    : m_mode(QStringLiteral("n")), m_file(state.currentFile), m_store(state.paths, patience) {
+    : m_mode(QStringLiteral("n")), m_file(state.currentFile), m_clock(systemWallClock()),
+      m_store(state.paths, patience), m_onPaper(true) {
     const TakingStart start = startValues(state, typedId, testName);
     m_bank.emplace(questionbank::open(m_file));
     m_set = std::move(set);
@@ -74,6 +138,55 @@ Taking::Taking(ProgramState& state, const QString& testName, const QString& type
     if (beforeOpening)
         beforeOpening(*this);
     m_key.testSeq = m_store.openTaking(start, printSet);
+    m_started = asStored(start.started);
+}
+
+void Taking::resume(const UnfinishedTaking& open, qint64 allowed,
+                    const BeforeOpening& beforeOpening) {
+    const bool each = m_mode == QLatin1String("e");
+    m_resumed = true;
+    m_key.testSeq = open.testSeq;
+    m_started = open.started;
+    m_limit = TimeLimit{m_started, allowed};
+    // The set is the one written when the taking opened, whatever the file's
+    // options or draws say now.
+    m_set = storedQuestions(open.rows, each);
+    try {
+        m_bank.emplace(questionbank::open(m_file));
+    } catch (const DbError& e) {
+        // Its questions cannot be shown; Finish still counts what it recorded.
+        m_setFailure = setFailureText(e.message(), each);
+    }
+    if (beforeOpening)
+        beforeOpening(*this);
+    if (timeIsUp())
+        m_finishedOnOpening = finish();
+}
+
+QList<SetRow> Taking::setRows() {
+    const bool each = m_mode == QLatin1String("e");
+    QList<SetRow> rows;
+    rows.reserve(setSize());
+    for (int i = 1; i <= setSize(); ++i) {
+        SetRow r;
+        r.dbq = m_set.dbqAt(i);
+        r.qnbr = m_set.sequence.at(i - 1);
+        r.correct = readTestQuestion(*m_bank, r.dbq).correct;
+        if (each)
+            r.origTest = m_set.originTests.at(i - 1);
+        rows << r;
+    }
+    return rows;
+}
+
+std::optional<qint64> Taking::secondsLeft() const {
+    if (!m_limit)
+        return std::nullopt;
+    return m_limit->secondsLeft(m_clock());
+}
+
+bool Taking::timeIsUp() const {
+    return m_limit && m_limit->isUp(m_clock());
 }
 
 TestQuestion readTestQuestion(Database& bank, qint64 dbq) {
@@ -117,7 +230,7 @@ const ShownQuestion& Taking::show(int index) {
         s.response = *row;
     else
         s.response = m_store.addResponse(m_key, s.question.dbq, s.listPosition, s.question.correct,
-                                         origin, QDateTime::currentDateTime());
+                                         origin, m_clock());
     m_shown = std::move(s);
     return m_shown;
 }
@@ -131,7 +244,7 @@ const ResponseRow& Taking::answerChoice(const QString& letter) {
         throw DbError(QStringLiteral("No question is shown."));
     RecordedAnswer a;
     a.response = letter;
-    a.dateTime = QDateTime::currentDateTime();
+    a.dateTime = m_clock();
     a.origTest = answeredOrigTest();
     a.isRight = letter.compare(m_shown.response.correct, Qt::CaseInsensitive) == 0
                     ? QStringLiteral("Y")
@@ -190,14 +303,22 @@ FinishResult Taking::finish() {
     r.nbrQuest = setSize();
     if (r.nbrQuest == 0)
         throw DbError(QStringLiteral("The test has no questions, so it cannot be scored."));
+    QDateTime finished = m_clock();
+    // A taking left when its time ran out ended then, whenever it is counted.
+    if (m_limit && finished > m_limit->deadline())
+        finished = m_limit->deadline();
+    std::optional<qint64> used;
+    if (!m_onPaper && m_started.isValid())
+        used = std::max<qint64>(0, m_started.secsTo(asStored(finished)));
     m_store.write([&] {
         r.nbrCorrect = m_store.countRight(m_key);
         TakingResult result;
         result.nbrQuest = r.nbrQuest;
         result.nbrCorrect = r.nbrCorrect;
         result.score = *score(r.nbrCorrect, r.nbrQuest);
-        result.finished = QDateTime::currentDateTime();
+        result.finished = finished;
         result.fileName = m_file;
+        result.timeUsed = used;
         m_store.closeTaking(m_key, result);
     });
     r.score = m_store.database()
@@ -206,6 +327,12 @@ FinishResult Taking::finish() {
                           {m_key.id, m_key.testName, m_key.testSeq})
                   .toDouble();
     return r;
+}
+
+FinishResult Taking::finishAtTimeUp(const std::optional<QString>& typedOnScreen) {
+    if (typedOnScreen)
+        storeShortAnswer(*typedOnScreen, [] { return true; });
+    return finish();
 }
 
 } // namespace tobrin::testing

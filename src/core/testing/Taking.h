@@ -6,6 +6,7 @@
 #include "testing/Grading.h"
 #include "testing/ResultsStore.h"
 #include "testing/TakingQuestions.h"
+#include "testing/TimeLimit.h"
 
 #include <QString>
 #include <QVariant>
@@ -79,10 +80,21 @@ public:
     // default under "f" and "e" is also stored in the program state), builds
     // the question set, then numbers the taking and writes its history row. A
     // set that cannot be built leaves the taking open with setFailure() set.
+    //
+    // Under a time limit (the state's, lengthened by the student's extra
+    // time) the limit runs from the history row's start as stored, so a
+    // taking is never begun afresh to gain time: when the student has an
+    // unfinished taking of this test and type with response rows, that one
+    // is resumed (same number, its set and answers as stored) instead of a
+    // new one opening; one whose time is already up is finished at once
+    // (finishedOnOpening()). A new taking under a limit writes the response
+    // rows of its whole set with its history row, in set order, so that a
+    // resumed one holds its whole set, random draws included. `clock` gives
+    // every time the taking records and measures its limit.
     Taking(ProgramState& state, const QString& selectedEntry, const QString& typedId,
            UniformSource draw = clockSeededSource(),
            std::chrono::milliseconds patience = ResultsStore::kDefaultPatience,
-           const BeforeOpening& beforeOpening = {});
+           const BeforeOpening& beforeOpening = {}, WallClock clock = systemWallClock());
 
     // A taking of a question set fixed beforehand (a printed test answered on
     // paper): recorded under `testName` with the state's test type, `set`
@@ -98,6 +110,17 @@ public:
     int takingNumber() const { return m_key.testSeq; }
     const TakingKey& key() const { return m_key; }
     const QString& randomMode() const { return m_mode; }
+
+    // The limit of this taking; nothing without one.
+    const std::optional<TimeLimit>& timeLimit() const { return m_limit; }
+    // The whole seconds left (0 once the time is up); nothing without a limit.
+    std::optional<qint64> secondsLeft() const;
+    bool timeIsUp() const;
+    // An unfinished taking taken up again rather than a new one.
+    bool resumed() const { return m_resumed; }
+    // Set when a resumed taking's time was already up: it was finished as it
+    // opened, counted and scored from what it had recorded.
+    const std::optional<FinishResult>& finishedOnOpening() const { return m_finishedOnOpening; }
 
     bool hasSet() const { return m_setFailure.isEmpty(); }
     // The failure's text and the suffix of the code; empty when the set was built.
@@ -131,24 +154,43 @@ public:
     bool storeTypedSoFar(const QString& box);
 
     // Counts, scores and completes the history row. Throws DbError when the set
-    // has no questions; the history row then keeps its start values.
+    // has no questions; the history row then keeps its start values. A taking
+    // under a limit is recorded as finished at its deadline at the latest; the
+    // time used is the finish less the start as stored (none on paper).
     FinishResult finish();
+    // The end of a taking whose time is up, asking nothing: the typed answer
+    // on the screen, when there is one (`typedOnScreen`), is graded and
+    // stored first as leaving the question does (characters that could upset
+    // the grading become blanks), then the taking finishes. Throws DbError as
+    // storeShortAnswer and finish do.
+    FinishResult finishAtTimeUp(const std::optional<QString>& typedOnScreen);
 
 private:
-    // The history row's start values; throws DbError when there is no such student.
+    // The history row's start values; throws DbError when there is no such
+    // student. `extraTime` receives the student's extra time in percent.
     TakingStart startValues(const ProgramState& state, const QString& typedId,
-                            const QString& testName);
+                            const QString& testName, int* extraTime = nullptr);
+    // Takes up `open` again under a limit of `allowed` seconds.
+    void resume(const UnfinishedTaking& open, qint64 allowed, const BeforeOpening& beforeOpening);
+    // The response rows of the whole set, for a taking under a limit.
+    QList<SetRow> setRows();
     QString answeredOrigTest() const;
     bool holdsTypedAnswer(const QString& box) const;
 
     QString m_mode;
     QString m_file;
+    WallClock m_clock;
     ResultsStore m_store;
     std::optional<Database> m_bank;
     TakingKey m_key;
     TakingQuestions m_set;
     QString m_setFailure;
     ShownQuestion m_shown;
+    QDateTime m_started; // the history row's start, as stored
+    std::optional<TimeLimit> m_limit;
+    bool m_resumed = false;
+    bool m_onPaper = false;
+    std::optional<FinishResult> m_finishedOnOpening;
 };
 
 } // namespace tobrin::testing

@@ -18,6 +18,12 @@
   let typingTimer = null;
   let pollTimer = null;
   let shownNumber = 0;      // the question the page shows
+  // The time limit: the server sends the seconds left; between replies the
+  // page counts them down itself, and asks again at the warning and at zero.
+  let deadline = 0;         // performance.now() when the time is up; 0 without a limit
+  let warningAt = 60;       // seconds left at which the server gives the warning
+  let warned = false;       // the warning was put into its alert once
+  let countdown = null;
 
   function newId() {
     const bytes = new Uint8Array(16);
@@ -207,6 +213,59 @@
     $('hintText').hidden = !f.hint;
   }
 
+  // "Time left: 14:32", or "1:02:05" from an hour on, as the server writes it.
+  function timeLeftText(seconds) {
+    const h = Math.floor(seconds / 3600);
+    const m = Math.floor(seconds / 60) % 60;
+    const s = String(seconds % 60).padStart(2, '0');
+    return 'Time left: ' + (h > 0 ? h + ':' + String(m).padStart(2, '0') : m) + ':' + s;
+  }
+
+  function secondsLeft() {
+    return Math.max(0, Math.ceil((deadline - performance.now()) / 1000));
+  }
+
+  function stopCountdown() {
+    clearInterval(countdown);
+    countdown = null;
+    deadline = 0;
+    $('timeLeft').hidden = true;
+  }
+
+  function tickCountdown() {
+    const left = secondsLeft();
+    $('timeLeft').textContent = timeLeftText(left);
+    // The server decides the warning and the end; the page asks it then.
+    if ((left <= warningAt && !warned) || left === 0) {
+      if (left === 0)
+        typedNow(false); // what the box holds is the answer at the end
+      if (!pumping && queue.length === 0)
+        poll();
+    }
+  }
+
+  function renderTimeLimit(limit) {
+    if (!limit) {
+      stopCountdown();
+      $('timeWarning').hidden = true;
+      return;
+    }
+    deadline = performance.now() + limit.secondsLeft * 1000;
+    warningAt = limit.warningAt;
+    const left = $('timeLeft');
+    left.hidden = false;
+    left.title = limit.label;
+    left.textContent = limit.timeLeft;
+    if (limit.warning && !warned) {
+      // Said once: a role="alert" line that comes into the page.
+      warned = true;
+      $('timeWarning').textContent = limit.warning;
+      $('timeWarning').hidden = false;
+    }
+    if (!countdown)
+      countdown = setInterval(tickCountdown, 1000);
+  }
+
   function schedulePoll() {
     clearTimeout(pollTimer);
     pollTimer = null;
@@ -233,6 +292,7 @@
 
   function render(v) {
     view = v;
+    renderTimeLimit(v.finished ? null : v.timeLimit);
     if (v.finished) {
       clearTimeout(typingTimer);
       typedDirty = false;
@@ -296,6 +356,9 @@
 
   function showJoin() {
     clearTimeout(pollTimer);
+    stopCountdown();
+    warned = false;
+    $('timeWarning').hidden = true;
     showPage('joinPage');
     $('joinCode').focus();
   }
@@ -406,6 +469,7 @@
         { code: $('joinCode').value, id: $('studentId').value });
       if (result.status === 200 && result.data.view) {
         shownNumber = 0;
+        warned = false;
         render(result.data.view);
         $('questionHeading').focus();
       } else {

@@ -1,6 +1,7 @@
 // The student window: its three states, adding and changing students with the
 // I.D. checks, the history of one test, and deleting a student with or
 // without the export.
+#include "authoring/EditorWidgets.h"
 #include "data/Database.h"
 #include "results/FrmStudinfo.h"
 #include "results/ResultsCommon.h"
@@ -145,6 +146,34 @@ private slots:
         QCOMPARE(f.count("SELECT count(*) FROM student WHERE firstname = 'Robert' AND id = 'bob'"),
                  1);
         QCOMPARE(f.count("SELECT count(*) FROM student"), 4);
+    }
+
+    // The extra time: stored from its box and shown again with the student;
+    // a number that cannot be stored is refused by the box's caption and the
+    // entries stay.
+    void extraTimeStoredShownAndRefused() {
+        Fixture f;
+        f.w->cmbStudent->setCurrentText(QStringLiteral("bob"));
+        QCOMPARE(f.w->txtExtraTime->text(), QString());
+        QCOMPARE(f.w->lblExtraTime->buddy(), static_cast<QWidget*>(f.w->txtExtraTime));
+        QVERIFY(!f.w->txtExtraTime->accessibleName().isEmpty());
+        f.w->txtExtraTime->setText(QStringLiteral("50"));
+        f.w->cmdSave->click();
+        QCOMPARE(f.ui.messages(), QStringList{});
+        QCOMPARE(f.count("SELECT ExtraTime FROM student WHERE id = 'bob'"), 50);
+        f.w->cmbStudent->setCurrentText(QStringLiteral("amy"));
+        QCOMPARE(f.w->txtExtraTime->text(), QString());
+        f.w->cmbStudent->setCurrentText(QStringLiteral("bob"));
+        QCOMPARE(f.w->txtExtraTime->text(), QStringLiteral("50"));
+
+        f.w->txtExtraTime->setText(QStringLiteral("1.5"));
+        f.w->cmdSave->click();
+        QCOMPARE(f.ui.messages().size(), 1);
+        QVERIFY2(f.ui.lastMessage().contains(QLatin1String("(Extra time (%))")),
+                 qPrintable(f.ui.lastMessage()));
+        QVERIFY(f.w->frSI->isVisibleTo(f.w));
+        QCOMPARE(f.w->txtExtraTime->text(), QStringLiteral("1.5"));
+        QCOMPARE(f.count("SELECT ExtraTime FROM student WHERE id = 'bob'"), 50);
     }
 
     void refusedIdKeepsTheEntries_data() {

@@ -31,14 +31,19 @@ namespace {
 struct Fixture : test::AppFixture {
     QPointer<FrmTestStats> w;
 
-    explicit Fixture(const QVariantList& unit1Scores = {}) {
+    // `timesUsed` holds the seconds each taking of "Unit 1" took, by place.
+    explicit Fixture(const QVariantList& unit1Scores = {}, const QVariantList& timesUsed = {}) {
         {
             Database db = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
             test::TestingData::student(db, QStringLiteral("amy"));
             test::TestingData::student(db, QStringLiteral("bob"));
             int seq = 0;
-            for (const QVariant& score : unit1Scores)
+            for (const QVariant& score : unit1Scores) {
                 taking(db, "amy", "Unit 1", ++seq, score);
+                db.exec(QStringLiteral("UPDATE test SET timeused = ? WHERE testseq = ? AND "
+                                       "testname = 'Unit 1'"),
+                        {timesUsed.value(seq - 1), seq});
+            }
             taking(db, "bob", "Final", 1, 88);
             db.exec(QStringLiteral("INSERT INTO response (ID, TestName, TestSeq, QNbr, Answer) "
                                    "VALUES ('bob', 'Final', 1, 1, 'first line\nsecond')"));
@@ -102,23 +107,33 @@ private slots:
 
     void statisticsAsTheTestBoxChanges_data() {
         QTest::addColumn<QVariantList>("scores");
+        QTest::addColumn<QVariantList>("timesUsed"); // seconds
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("values"); // taken, total, min, max, mean; none: no rows
-        QTest::newRow("three scores") << QVariantList{70, 80, 95} << "Unit 1"
-                                      << QStringList{" 3", " 245", " 70", " 95", " 81.67"};
-        QTest::newRow("one without score") << QVariantList{90, QVariant()} << "unit 1"
-                                           << QStringList{" 2", " 90", " 90", " 90", " 45"};
+        // taken, total, min, max, mean, mean time used; none: no rows
+        QTest::addColumn<QStringList>("values");
+        // 600, 900 and 1201 s: 2701 / 3 = 900.33 s, shown as 15 minutes.
+        QTest::newRow("three scores")
+            << QVariantList{70, 80, 95} << QVariantList{600, 900, 1201} << "Unit 1"
+            << QStringList{" 3", " 245", " 70", " 95", " 81.67", "0:15:00"};
+        // Only the taking that kept its time counts in the mean.
+        QTest::newRow("one without score")
+            << QVariantList{90, QVariant()} << QVariantList{QVariant(), 75} << "unit 1"
+            << QStringList{" 2", " 90", " 90", " 90", " 45", "0:01:15"};
         QTest::newRow("no score at all")
-            << QVariantList{QVariant()} << "Unit 1" << QStringList{" 1", " 0", " 100", " 0", " 0"};
-        QTest::newRow("partial name") << QVariantList{70} << "Unit" << QStringList{};
-        QTest::newRow("no takings") << QVariantList{} << "Unit 1" << QStringList{};
+            << QVariantList{QVariant()} << QVariantList{} << "Unit 1"
+            << QStringList{" 1", " 0", " 100", " 0", " 0", "not recorded"};
+        QTest::newRow("partial name")
+            << QVariantList{70} << QVariantList{} << "Unit" << QStringList{};
+        QTest::newRow("no takings")
+            << QVariantList{} << QVariantList{} << "Unit 1" << QStringList{};
     }
 
     void statisticsAsTheTestBoxChanges() {
         QFETCH(QVariantList, scores);
+        QFETCH(QVariantList, timesUsed);
         QFETCH(QString, typed);
         QFETCH(QStringList, values);
-        Fixture f(scores);
+        Fixture f(scores, timesUsed);
         f.w->cmbTest->setCurrentText(QStringLiteral("Final")); // a previous choice
         QVERIFY(!f.w->Picture1->toPlainText().isEmpty());
         f.typeTest(typed);
@@ -133,7 +148,8 @@ private slots:
         const QString expected = typed + "\nNumber of times the test has been taken: " + values[0] +
                                  "\nTotal of all Scores: " + values[1] +
                                  "\nMinimum Score: " + values[2] + "\nMaximum Score: " + values[3] +
-                                 "\nMean Score: " + values[4] + "\n";
+                                 "\nMean Score: " + values[4] + "\nMean Time Used: " + values[5] +
+                                 "\n";
         QCOMPARE(f.w->Picture1->toPlainText(), expected);
         const QTextBlock title = f.w->Picture1->document()->firstBlock();
         const QTextCharFormat titleFormat = title.begin().fragment().charFormat();
@@ -157,8 +173,9 @@ private slots:
         QCOMPARE(table.columns.size(), 2);
         QVERIFY(table.columns[1].rightAligned);
         QCOMPARE(table.header, (QStringList{"Times Test was Taken:", values[0]}));
-        QCOMPARE(table.rows.size(), 4);
-        QCOMPARE(table.rows.last(), (QStringList{"Mean Score:", values[4]}));
+        QCOMPARE(table.rows.size(), 5);
+        QCOMPARE(table.rows.at(3), (QStringList{"Mean Score:", values[4]}));
+        QCOMPARE(table.rows.last(), (QStringList{"Mean Time Used:", " " + values[5]}));
 
         // Printing asks for the printer; cancelled, nothing more.
         f.w->cmdPrint->click();

@@ -288,6 +288,9 @@ private slots:
         TakingData::taking(f.db, "js", kUnit, 3, 80, 2);
         TakingData::taking(f.db, "js", kUnit, 2, 70, 2);
         TakingData::taking(f.db, "js", kUnit, 1, 80, 2);
+        // 10 min and 12 min 3 s; the third taking kept no time.
+        f.db.exec("UPDATE test SET timeused = 600 WHERE testseq = 1");
+        f.db.exec("UPDATE test SET timeused = 723 WHERE testseq = 2");
         auto w = f.history();
         w->GridQ->setCurrentIndex(w->model()->index(1, 7)); // a cell of "Score"
         w->cmdSort->click();
@@ -296,10 +299,19 @@ private slots:
             seqs << w->model()->stored(r, 8).toString();
         QCOMPARE(seqs, (QStringList{"2", "1", "3"}));
 
+        // The time used as shown, and its mean in the statistics.
+        QStringList used;
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            used << w->model()->data(w->model()->index(r, 10)).toString();
+        QCOMPARE(used, (QStringList{"0:12:03", "0:10:00", ""}));
+        QCOMPARE(w->model()->headerData(10, Qt::Horizontal).toString(),
+                 QStringLiteral("Time Used"));
+
         w->cmdStats->click();
         QCOMPARE(f.ui.lastMessage(),
                  QStringLiteral("Number of times the test has been taken: 3\nTotal of all Scores: "
-                                "230\nMinimum Score: 70\nMaximum Score: 80\nMean Score: 76.67\n"));
+                                "230\nMinimum Score: 70\nMaximum Score: 80\nMean Score: 76.67\n"
+                                "Mean Time Used: 0:11:02\n"));
     }
 
     // Each column has its width in 1/1440 inch as the grid's layout gives it,
@@ -309,7 +321,7 @@ private slots:
         QTest::addColumn<bool>("history");
         QTest::addColumn<bool>("rows");
         QTest::addColumn<QList<int>>("twips");
-        const QList<int> history{1000, 2000, 2000, 1700, 1200, 600, 450, 600, 450, 2500};
+        const QList<int> history{1000, 2000, 2000, 1700, 1200, 600, 450, 600, 450, 2500, 900};
         const QList<int> responses{1000, 2000, 1700, 720, 720, 720, 720, 720, 720, 720, 2000};
         QTest::newRow("history") << true << true << history;
         QTest::newRow("history, no rows") << true << false << history;

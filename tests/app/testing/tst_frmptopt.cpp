@@ -64,6 +64,7 @@ private slots:
         w.Option1[2]->click();
         w.xQuest[1]->setText("10");
         w.txtRanFile->setText("Final review");
+        w.txtTimeLimit->setText("45");
         w.cmdSaveOpts->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -74,6 +75,7 @@ private slots:
         QCOMPARE(saved->ranOpt.toString(), QStringLiteral("f"));
         QCOMPARE(saved->selNbr.toInt(), 10);
         QCOMPARE(saved->ranFileName.toString(), QStringLiteral("Final review"));
+        QCOMPARE(saved->timeLimit.toInt(), 45);
         QVERIFY(f.ui.messages().isEmpty());
 
         // Another window shows what is stored; a second Get resets it first.
@@ -85,6 +87,7 @@ private slots:
         QVERIFY(again.Option1[2]->isChecked());
         QCOMPARE(again.xQuest[1]->text(), QStringLiteral("10"));
         QCOMPARE(again.txtRanFile->text(), QStringLiteral("Final review"));
+        QCOMPARE(again.txtTimeLimit->text(), QStringLiteral("45"));
         const QString other = f.newBank("other.tbd");
         f.ui.chooseOpen(other);
         again.cmdOpen->click();
@@ -92,7 +95,38 @@ private slots:
         QVERIFY(again.optPT[2]->isChecked() && again.Option1[4]->isChecked());
         QVERIFY(!again.chkHint->isChecked() && again.txtOpt[1]->text().isEmpty());
         QVERIFY(again.xQuest[1]->text().isEmpty() && again.txtRanFile->text().isEmpty());
+        QVERIFY(again.txtTimeLimit->text().isEmpty());
         QCOMPARE(f.rows(), 2);
+    }
+
+    // A time limit below a minute is refused by its caption and nothing is
+    // stored; emptied, the limit goes.
+    void timeLimitRefusedOrCleared() {
+        Fixture f;
+        FrmPTOpt w(f.state, f.ui);
+        w.show();
+        f.ui.chooseOpen(f.bank);
+        w.cmdOpen->click();
+        w.txtTimeLimit->setText("0");
+        w.cmdSaveOpts->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.ui.messages().size(), 1);
+        QVERIFY2(f.ui.lastMessage().contains("(Time limit (minutes))"),
+                 qPrintable(f.ui.lastMessage()));
+        QVERIFY(f.row(f.bank)->timeLimit.isNull());
+
+        w.txtTimeLimit->setText("30");
+        w.cmdSaveOpts->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.row(f.bank)->timeLimit.toInt(), 30);
+
+        FrmPTOpt again(f.state, f.ui);
+        f.ui.chooseOpen(f.bank);
+        again.cmdOpen->click();
+        QCOMPARE(again.txtTimeLimit->text(), QStringLiteral("30"));
+        again.txtTimeLimit->clear();
+        again.cmdSaveOpts->click();
+        QVERIFY(f.row(f.bank)->timeLimit.isNull());
     }
 
     void getFileRefusals_data() {
@@ -214,6 +248,10 @@ private slots:
                                                 << QStringList{"Type mismatch: \"3.\" is not a "
                                                                "whole number (Questions from "
                                                                "Each Test)."};
+        QTest::newRow("time limit, 2.5") << "txtTimeLimit"
+                                         << "2.5"
+                                         << QStringList{"Type mismatch: \"2.5\" is not a whole "
+                                                        "number (Time limit (minutes))."};
         QTest::newRow("a whole number says nothing") << "txtOpt(0)"
                                                      << "30" << QStringList{};
     }

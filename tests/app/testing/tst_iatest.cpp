@@ -8,6 +8,7 @@
 #include "support/TestingData.h"
 #include "testing/FileOptions.h"
 #include "testing/Iatest.h"
+#include "testing/TimeLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
@@ -1099,6 +1101,132 @@ private slots:
         // Stored as typed, with the grade of the answer last left ("Paris").
         QCOMPARE(f.rows(13), QStringList{"T|Y|Paris France"});
         QVERIFY(f.results.scalar("SELECT nbrquest FROM test WHERE id = 'JS'").isNull());
+    }
+
+    // Under a time limit of 5 minutes: the time left, named for assistive
+    // tools and counted down each second; at one minute left a line says so,
+    // once, announced and without stopping anything; at zero the typed answer
+    // on the screen is stored and graded, and the taking ends without asking,
+    // the score shown as after Finish unless it is hidden.
+    void timeLimitCountsDownWarnsOnceAndEndsAtZero_data() {
+        QTest::addColumn<bool>("hideScore");
+        QTest::newRow("score shown") << false;
+        QTest::newRow("score hidden") << true;
+    }
+    void timeLimitCountsDownWarnsOnceAndEndsAtZero() {
+        QFETCH(bool, hideScore);
+        TakingFixture f;
+        f.state.timeLimit = 5;
+        f.state.hideScore = hideScore;
+        ManualClock t;
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
+                 ResultsStore::kDefaultPatience, t.clock(), t.wallClock());
+        w.show();
+        QVERIFY(!w.lblTimeLeft->isHidden() && w.lblTimeWarning->isHidden());
+        QVERIFY(w.limitTimer()->isActive());
+        QCOMPARE(w.lblTimeLeft->text(), QStringLiteral("Time left: 5:00"));
+        QCOMPARE(w.lblTimeLeft->accessibleName(), w.lblTimeLeft->text());
+        const QSize least = w.minimumSize();
+
+        // (The alert itself reaches no assistive tool on the offscreen platform.)
+        QSignalSpy warned(&w, &Iatest::timeWarned);
+
+        w.optCorr[1]->click(); // right
+        t.advance(61'000);
+        w.limitTick();
+        QCOMPARE(w.lblTimeLeft->text(), QStringLiteral("Time left: 3:59"));
+        t.advance(179'000); // 60 s left
+        w.limitTick();
+        QVERIFY(!w.lblTimeWarning->isHidden());
+        QCOMPARE(w.lblTimeWarning->text(), text(kOneMinuteLeft));
+        QCOMPARE(warned.count(), 1);
+        QCOMPARE(w.lblTimeWarning->accessibleName(), text(kOneMinuteLeft));
+        QCOMPARE(w.minimumSize(), least); // room was kept for it
+        t.advance(1'000);
+        w.limitTick();
+        QCOMPARE(warned.count(), 1);        // said once
+        QVERIFY(f.ui.messages().isEmpty()); // and never in a box that stops the test
+
+        w.moveToPosition(3);
+        w.txtAns->setPlainText("  paris ");
+        t.advance(59'000);
+        w.limitTick();
+        QCOMPARE(w.lblTimeLeft->text(), QStringLiteral("Time left: 0:00"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        const QString score = "Score = 40\nTotal Number of Questions = 5\nNumber of Correct "
+                              "Answers = 2";
+        QCOMPARE(f.ui.messages(),
+                 QStringList{hideScore ? text(kTimeIsUp) : text(kTimeIsUp) + "\n\n" + score});
+        QCOMPARE(f.rows(11), QStringList{"B|Y|"});
+        QCOMPARE(f.rows(13), QStringList{"T|Y|paris"});
+        QCOMPARE(f.results.scalar("SELECT count(*) FROM response").toInt(), 5);
+        QCOMPARE(f.results.scalar("SELECT timeused FROM test").toInt(), 300);
+        QVERIFY(!w.limitTimer()->isActive());
+    }
+
+    // Past the deadline before the tick came: an answer is not recorded and
+    // Finish asks nothing; the taking ends as at zero.
+    void actingAfterTheDeadlineEndsTheTaking_data() {
+        QTest::addColumn<bool>("finish"); // Finish, or a click on an answer
+        QTest::newRow("an answer") << false;
+        QTest::newRow("Finish") << true;
+    }
+    void actingAfterTheDeadlineEndsTheTaking() {
+        QFETCH(bool, finish);
+        TakingFixture f;
+        f.state.timeLimit = 1;
+        ManualClock t;
+        Iatest w(f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
+                 ResultsStore::kDefaultPatience, t.clock(), t.wallClock());
+        w.show();
+        t.advance(60'000);
+        (finish ? static_cast<QAbstractButton*>(w.cmdFinish) : w.optCorr[1])->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.rows(11), QStringList{"||"});
+        QCOMPARE(f.ui.messages().size(), 1);
+        QVERIFY(f.ui.messages().first().startsWith(text(kTimeIsUp)));
+        QCOMPARE(f.results.scalar("SELECT nbrquest FROM test").toInt(), 5);
+    }
+
+    // The window closed without Finish (the program killed) and the test
+    // begun again: before the limit it carries on with the same taking, its
+    // answers and the time left; after it the student is told that the
+    // taking was finished, and the window closes.
+    void beginningAgainResumesOrEnds() {
+        TakingFixture f;
+        f.state.timeLimit = 5;
+        ManualClock t;
+        const auto open = [&] {
+            return std::make_unique<Iatest>(
+                f.state, "Unit 1", "js", f.ui, nullptr, testing::clockSeededSource(),
+                ResultsStore::kDefaultPatience, t.clock(), t.wallClock());
+        };
+        {
+            const auto first = open();
+            first->optCorr[1]->click();
+        }
+        t.advance(120'000);
+        {
+            const auto again = open();
+            QVERIFY(again->opened());
+            QVERIFY(again->taking()->resumed());
+            QCOMPARE(again->taking()->takingNumber(), 1);
+            QVERIFY(again->optCorr[1]->isChecked());
+            QCOMPARE(again->lblTimeLeft->text(), QStringLiteral("Time left: 3:00"));
+            again->cmdNextN->click();
+            again->optTF[1]->click(); // right
+        }
+        QVERIFY(f.ui.messages().isEmpty());
+        t.advance(200'000);
+        const auto late = open();
+        QCOMPARE(f.ui.messages(),
+                 QStringList{text(kTimeWasUp) + "\n\nScore = 40\nTotal Number of Questions = "
+                                                "5\nNumber of Correct Answers = 2"});
+        late->show();
+        QTRY_VERIFY(!late->isVisible());
+        QCOMPARE(f.results.scalar("SELECT count(*) FROM test").toInt(), 1);
+        QCOMPARE(f.results.scalar("SELECT timeused FROM test").toInt(), 300);
     }
 };
 

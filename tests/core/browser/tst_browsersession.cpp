@@ -421,6 +421,108 @@ private slots:
         QCOMPARE(told.size(), 1);
     }
 
+    // Under a time limit (2 minutes, with 50 % extra time: 3) the view
+    // carries the seconds left and, from one minute left, the warning; at
+    // zero the session finishes the taking by itself, the typed answer sent
+    // so far graded first; what comes after is not recorded.
+    void aTimedTakingEndsByItselfAtZero() {
+        SessionFixture f;
+        f.setOptions([](testing::FileOptsRow& o) { o.timeLimit = 2; });
+        f.results.exec("UPDATE student SET ExtraTime = 50 WHERE id = 'JS'");
+        BrowserSession s(f.setup(true), f.clock.clock(), testing::clockSeededSource(),
+                         testing::ResultsStore::kDefaultPatience, f.clock.wallClock());
+        QStringList told;
+        s.onEvent([&](const SessionEvent& e) {
+            if (e.kind == SessionEvent::Kind::Finished)
+                told << e.studentId + QLatin1Char(' ') + e.score;
+        });
+        const JoinReply j = s.join(s.joinCode(), "js", kAddress);
+        QVERIFY(j.view && j.view->timeLimit);
+        QCOMPARE(j.view->timeLimit->secondsLeft, qint64(180));
+        QCOMPARE(j.view->timeLimit->timeLeft, QStringLiteral("Time left: 3:00"));
+        QVERIFY(j.view->timeLimit->warning.isEmpty());
+        const QByteArray t = j.token;
+        s.answer(t, choice("a", 1, "B")); // right
+        s.navigate(t, 3);
+        s.answer(t, typed("b", 3, "paris", false)); // stored, not graded yet
+
+        f.clock.advance(119'000);
+        QVERIFY(s.state(t).view->timeLimit->warning.isEmpty());
+        QCOMPARE(s.finishTimedOut(), 0);
+        f.clock.advance(1'000);
+        Reply r = s.state(t);
+        QCOMPARE(r.view->timeLimit->secondsLeft, qint64(60));
+        QCOMPARE(r.view->timeLimit->warning, QString::fromLatin1(testing::kOneMinuteLeft));
+
+        f.clock.advance(60'000);
+        QCOMPARE(s.finishTimedOut(), 1);
+        QCOMPARE(s.finishTimedOut(), 0); // once
+        QCOMPARE(told, QStringList{"js 50"});
+        r = s.state(t);
+        QCOMPARE(r.status, Status::Ok);
+        QVERIFY(r.view->finished && !r.view->timeLimit);
+        QCOMPARE(r.view->result, QString::fromLatin1(testing::kTimeIsUp) +
+                                     "\n\nScore = 50\nTotal Number of Questions = 4\n"
+                                     "Number of Correct Answers = 2");
+        QCOMPARE(f.history("js"), QStringLiteral("4/2/50"));
+        QCOMPARE(f.responses("js"), (QStringList{"11:B|Y|", "12:||", "13:T|Y|paris", "14:||"}));
+        QCOMPARE(s.answer(t, choice("c", 3, "A")).status, Status::Conflict);
+        QCOMPARE(f.results.scalar("SELECT timeused FROM test").toInt(), 180);
+    }
+
+    // A student joining again (the browser or the session gone) carries on
+    // with the same taking and the time it has left; an answer that comes
+    // after the end is refused, a typed one taken as the box stood; joined
+    // after the time ran out, the taking is shown finished at once.
+    void joiningAgainResumesOrFindsTheTakingFinished() {
+        SessionFixture f;
+        f.setOptions([](testing::FileOptsRow& o) { o.timeLimit = 2; });
+        const auto session = [&] {
+            return std::make_unique<BrowserSession>(
+                f.setup(true), f.clock.clock(), testing::clockSeededSource(),
+                testing::ResultsStore::kDefaultPatience, f.clock.wallClock());
+        };
+        {
+            auto first = session();
+            first->answer(joined(*first), choice("a", 1, "B"));
+            first->answer(joined(*first, "s01"), choice("a", 1, "A"));
+        }
+        f.clock.advance(30'000);
+        auto second = session();
+        const JoinReply j = second->join(second->joinCode(), "js", kAddress);
+        QCOMPARE(j.view->question->chosen, QStringLiteral("B"));
+        QCOMPARE(j.view->timeLimit->secondsLeft, qint64(90));
+        QCOMPARE(f.results.scalar("SELECT count(*) FROM test").toInt(), 2);
+        second->navigate(j.token, 3);
+
+        f.clock.advance(90'000);
+        // No tick came yet: a text typed for the question shown is what its
+        // box held at the end, stored and graded before the taking ends.
+        Reply late = second->answer(j.token, typed("b", 3, "Paris", false));
+        QCOMPARE(late.status, Status::Ok);
+        QVERIFY(late.view->finished);
+        QCOMPARE(f.history("js"), QStringLiteral("4/2/50"));
+        QCOMPARE(f.responses("js").at(2), QStringLiteral("13:T|Y|Paris"));
+
+        // s01 comes back after the end.
+        const JoinReply back = second->join(second->joinCode(), "s01", kAddress);
+        QCOMPARE(back.status, Status::Ok);
+        QVERIFY(back.view->finished);
+        QVERIFY(back.view->result.startsWith(QString::fromLatin1(testing::kTimeWasUp)));
+        QCOMPARE(f.history("s01"), QStringLiteral("4/0/0"));
+        // and the next join is a new taking with the whole time.
+        const JoinReply anew = second->join(second->joinCode(), "s01", kAddress);
+        QCOMPARE(anew.view->timeLimit->secondsLeft, qint64(120));
+        QCOMPARE(f.history("s01", 2), QString());
+        // A choice that comes too late is refused and the taking ends without it.
+        f.clock.advance(121'000);
+        late = second->answer(anew.token, choice("c", 1, "B"));
+        QCOMPARE(late.status, Status::Conflict);
+        QCOMPARE(late.message, QString::fromLatin1(kAnswerTooLate));
+        QVERIFY(late.view->finished);
+        QCOMPARE(f.history("s01", 2), QStringLiteral("4/0/0"));
+    }
+
     void aTestWithoutQuestionsCanOnlyBeFinished() {
         SessionFixture f;
         auto s = f.session(false, QStringLiteral("Empty"));

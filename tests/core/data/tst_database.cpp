@@ -343,7 +343,8 @@ private slots:
             QVERIFY(QFileInfo::exists(f));
         {
             Database results = Database::open(dirs.paths.resultsDb(), DbKind::Shared);
-            QCOMPARE(results.columns(QStringLiteral("student")).size(), 14);
+            // The fourteen fields of the per-student export, then the extra time.
+            QCOMPARE(results.columns(QStringLiteral("student")).size(), 15);
             QVERIFY(results.hasTable(QStringLiteral("response")));
         }
 

@@ -28,6 +28,8 @@ const QString kStudentHeader = "id\tlastname\tfirstname\tmi\taddress1\taddress2\
                                "phone1\tphone2\temail\tgroupname\tcomments\t";
 const QString kHistoryHeader9 =
     "id\ttestname\tdatetime\ttypetest\tnbrquest\tnbrcorrect\tscore\ttestseq\tfilename\t";
+// The time used follows a history section's fields.
+const QString kTimeUsed = "Time Used\t";
 const QString kResponseHeader8 =
     "ID\tTestName\tDateTime\tCorrect\tResponse\tAnswer\tIsRight\tTestSeq\t";
 
@@ -55,6 +57,10 @@ private slots:
         m_paths = test::newResultsPlace(m_dir.filePath(test::engineName(test::resultsEngine())));
         Database db = open();
         test::ResultsData::fill(db);
+        // 14 min 32 s, and over an hour: 1 h 2 min 5 s.
+        db.exec("UPDATE test SET timeused = 872 WHERE id = 'js' AND testname = 'Unit 1' AND "
+                "testseq = 1");
+        db.exec("UPDATE test SET timeused = 3725 WHERE id = 'ab' AND testname = 'Unit 1'");
     }
 
     void studentExport_data() {
@@ -65,11 +71,12 @@ private slots:
             << crlf({kStudentHeader,
                      "js\tSmith\tJonathan\t \t1 Elm St  \t \tSpringfield\tIL\t62701\t \t \t \t"
                      "Biology 101\t \t",
-                     "", "Student Test History", kHistoryHeader9,
-                     "js\tUnit 1\t14.03.26 09:05\tExam\t 3 \t 2 \t 66.67 \t 1 \t/banks/bio.tbd\t",
-                     "js\tUnit 1\t15.03.26\tPractice\t \t \t \t 2 \t \t",
-                     "js\tUnit 2\t16.03.26 10:00\tExam\t 1 \t 1 \t 100 \t 1 \t/banks/bio.tbd\t", "",
-                     "Student Test Responses", kResponseHeader8,
+                     "", "Student Test History", kHistoryHeader9 + kTimeUsed,
+                     "js\tUnit 1\t14.03.26 09:05\tExam\t 3 \t 2 \t 66.67 \t 1 \t/banks/bio.tbd\t"
+                     "0:14:32\t",
+                     "js\tUnit 1\t15.03.26\tPractice\t \t \t \t 2 \t \t \t",
+                     "js\tUnit 2\t16.03.26 10:00\tExam\t 1 \t 1 \t 100 \t 1 \t/banks/bio.tbd\t \t",
+                     "", "Student Test Responses", kResponseHeader8,
                      "js\tUnit 1\t14.03.26 09:06\tB\tB\t \tY\t 1 \t",
                      "js\tUnit 1\t14.03.26 09:07\t \tT\tLine one  Line two\t \t 1 \t",
                      "js\tUnit 1\t14.03.26 09:09\t \tT\t=1+2\tY\t 1 \t",
@@ -91,7 +98,7 @@ private slots:
     }
 
     void testExport_data() {
-        const QString header10 = kHistoryHeader9 + "stuname\t";
+        const QString header10 = kHistoryHeader9 + "stuname\t" + kTimeUsed;
         const QString header11 = kResponseHeader8 + "QNbr\tDBQ\tOrigTest\t";
         QTest::addColumn<QString>("test");
         QTest::addColumn<QByteArray>("expected");
@@ -99,10 +106,10 @@ private slots:
             << "unit 1"
             << crlf({"", "Test History", header10,
                      "ab\tUnit 1\t13.03.26 14:30\tExam\t 3 \t 3 \t 100 \t 1 \t/banks/bio.tbd\t"
-                     "Brown, Al\t",
+                     "Brown, Al\t1:02:05\t",
                      "js\tUnit 1\t14.03.26 09:05\tExam\t 3 \t 2 \t 66.67 \t 1 \t/banks/bio.tbd\t"
-                     "Smith, Jonathan\t",
-                     "js\tUnit 1\t15.03.26\tPractice\t \t \t \t 2 \t \tSmith, Jonathan\t", "",
+                     "Smith, Jonathan\t0:14:32\t",
+                     "js\tUnit 1\t15.03.26\tPractice\t \t \t \t 2 \t \tSmith, Jonathan\t \t", "",
                      "Test Responses", header11,
                      "ab\tUnit 1\t13.03.26 14:31\tB\tB\t \tY\t 1 \t 1 \t 12 \tN/A\t",
                      "js\tUnit 1\t14.03.26 09:06\tB\tB\t \tY\t 1 \t 1 \t 12 \tN/A\t",
@@ -113,7 +120,7 @@ private slots:
             << "Unit 3"
             << crlf({"", "Test History", header10,
                      "ab\tUnit 3\t17.03.26 08:00\tPractice\t 2 \t 0 \t 0 \t 1 \t/banks/bio.tbd\t"
-                     "Brown, Al\t",
+                     "Brown, Al\t \t",
                      "", "Test Responses"});
         QTest::newRow("never taken")
             << "Unit 9" << crlf({"", "Test History", "", "Test Responses"});
@@ -137,10 +144,11 @@ private slots:
                   "email,groupname,comments",
                   "js,Smith,Jonathan,,\"1 Elm St  \",,Springfield,IL,62701,,,,Biology 101,", "",
                   "Student Test History",
-                  "id,testname,datetime,typetest,nbrquest,nbrcorrect,score,testseq,filename",
-                  "js,Unit 1,2026-03-14 09:05:00,Exam,3,2,66.67,1,/banks/bio.tbd",
-                  "js,Unit 1,2026-03-15 00:00:00,Practice,,,,2,",
-                  "js,Unit 2,2026-03-16 10:00:00,Exam,1,1,100,1,/banks/bio.tbd", "",
+                  "id,testname,datetime,typetest,nbrquest,nbrcorrect,score,testseq,filename,"
+                  "Time Used",
+                  "js,Unit 1,2026-03-14 09:05:00,Exam,3,2,66.67,1,/banks/bio.tbd,0:14:32",
+                  "js,Unit 1,2026-03-15 00:00:00,Practice,,,,2,,",
+                  "js,Unit 2,2026-03-16 10:00:00,Exam,1,1,100,1,/banks/bio.tbd,", "",
                   "Student Test Responses",
                   "ID,TestName,DateTime,Correct,Response,Answer,IsRight,TestSeq",
                   "js,Unit 1,2026-03-14 09:06:00,B,B,,Y,1",

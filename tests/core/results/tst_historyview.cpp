@@ -36,13 +36,13 @@ QStringList columnOf(ResultsGridModel& model, int column) {
     return out;
 }
 
-// `table` against a table string; `lastCells`, when given, replaces the last
-// cell of each row (values the table string cannot hold).
-void expectTable(const ReportDocument::Table& table, const char* text,
-                 const QStringList& lastCells) {
+// `table` against a table string; `cells`, when given, replaces the cell of
+// each row in `column` (values the table string cannot hold).
+void expectTable(const ReportDocument::Table& table, const char* text, const QStringList& cells,
+                 int column = 0) {
     ReportDocument::Table expected = ReportDocument::parseTable(QLatin1String(text));
-    for (int r = 0; r < lastCells.size(); ++r)
-        expected.rows[r].last() = lastCells[r];
+    for (int r = 0; r < cells.size(); ++r)
+        expected.rows[r][column] = cells[r];
     QCOMPARE(table.columns.size(), expected.columns.size());
     for (int c = 0; c < table.columns.size(); ++c) {
         QCOMPARE(table.columns[c].width, expected.columns[c].width);
@@ -205,6 +205,23 @@ private slots:
         QCOMPARE(model.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Seq"));
         QVERIFY(model.data(model.index(0, 8), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
         QVERIFY(model.data(model.index(0, 9), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+        QCOMPARE(model.data(model.index(0, 10)).toString(), QString()); // no time kept
+
+        // The time used, last: 14 min 32 s.
+        db.exec("UPDATE test SET timeused = 872");
+        model.load(db, viewQuery(ViewKind::History, {Mode::Test, {}, "Unit 1"}));
+        QCOMPARE(model.headerData(10, Qt::Horizontal).toString(), QStringLiteral("Time Used"));
+        QCOMPARE(model.data(model.index(0, 10)).toString(), QStringLiteral("0:14:32"));
+        QCOMPARE(model.stored(0, 10).toInt(), 872);
+
+        // Results whose tables never got the column still show their history.
+        db.exec("ALTER TABLE test DROP COLUMN timeused");
+        QVERIFY(!keepsTimeUsed(db));
+        model.load(db,
+                   viewQuery(ViewKind::History, {Mode::Test, {}, "Unit 1"}, 10, keepsTimeUsed(db)));
+        QCOMPARE(model.data(model.index(0, 7)).toString(), QStringLiteral("66.67"));
+        QCOMPARE(model.data(model.index(0, 10)).toString(), QString());
+        QCOMPARE(viewStatistics(db, {Mode::Test, {}, "Unit 1"}).timed, 0);
     }
 
     void statisticsOfTheView() {
@@ -216,11 +233,16 @@ private slots:
         QCOMPARE(statisticsMessage(unscored),
                  QStringLiteral("Number of times the test has been taken: 2\n"
                                 "Total of all Scores: 0\nMinimum Score: 100\n"
-                                "Maximum Score: 0\nMean Score: 0\n"));
+                                "Maximum Score: 0\nMean Score: 0\n"
+                                "Mean Time Used: not recorded\n"));
         TakingData::taking(db, "a", "Unit 1", 2, 90, 1);
+        // Of a's takings only the second kept its time: 9 min 59 s.
+        db.exec("UPDATE test SET timeused = 599 WHERE id = 'a' AND testseq = 2");
+        db.exec("UPDATE test SET timeused = 5 WHERE id = 'b'");
         const TestStatistics one = viewStatistics(db, {Mode::OneStudentOfTest, "a", "Unit 1"});
         QCOMPARE(one.timesTaken, 2);
         QCOMPARE(one.mean, 45.0);
+        QVERIFY(statisticsMessage(one).endsWith(QStringLiteral("Mean Time Used: 0:09:59\n")));
     }
 
     void handGrading_data() {
@@ -378,18 +400,21 @@ private slots:
     }
 
     void reportTables() {
+        // The time used shows as on the grid (872 s, 1 h 2 min 5 s), never as seconds.
         const QList<QVariantList> history{
             {"007  ", "Smith, Jo  ", "Unit 1 ", "2026-03-14T09:05:00", "Exam", 3, QVariant(), 66.67,
-             2, "/banks/a;b|c.tbd"},
-            {"12", "12", "2024", QVariant(), "", -5, 0, 100.0, 1, "N/A"},
+             2, "/banks/a;b|c.tbd", 872},
+            {"12", "12", "2024", QVariant(), "", -5, 0, 100.0, 1, "N/A", QVariant()},
+            {"13", "13", "2024", QVariant(), "", 1, 1, 100.0, 1, "N/A", 3725},
         };
         expectTable(historyTable(history),
-                    "1200|2200|2400|>2200|1000|>600|>600|>700|>500|3500;"
+                    "1200|2200|2400|>2200|1000|>600|>600|>700|>500|2600|>900;"
                     "Student ID|Student Name|Test Name|Date/Time|Test Type|Nbr of Q|Nbr Corr|"
-                    "Score|Seq|File Name;"
-                    "007|Smith, Jo|Unit 1|14 Mar 2026 09:05:00|Exam| 3|| 66.67| 2|FILE;"
-                    "12|12| 2024|||-5| 0| 100| 1|N/A;",
-                    {"/banks/a;b|c.tbd", "N/A"});
+                    "Score|Seq|File Name|Time Used;"
+                    "007|Smith, Jo|Unit 1|14 Mar 2026 09:05:00|Exam| 3|| 66.67| 2|FILE|0:14:32;"
+                    "12|12| 2024|||-5| 0| 100| 1|N/A|;"
+                    "13|13| 2024||| 1| 1| 100| 1|N/A|1:02:05;",
+                    {"/banks/a;b|c.tbd", "N/A", "N/A"}, 9);
 
         const QList<QVariantList> responses{
             {"js", "Unit 1", "2026-03-14T00:00:00", "A", "T", "line one\r\nline two", "Y", 1, 1, 7,
@@ -407,10 +432,10 @@ private slots:
         QCOMPARE(h.orientation(), ReportDocument::Orientation::Landscape);
         QCOMPARE(outline(h),
                  (QStringList{"|Arial|18|0", "Test History: Unit 1|Arial|18|0", "|Arial|18|0",
-                              "[2 rows]|Arial|10|0", "|Times New Roman|14|1",
+                              "[3 rows]|Arial|10|0", "|Times New Roman|14|1",
                               "Test Statistics: |Times New Roman|14|1", "|Times New Roman|14|1",
-                              // the first of five lines is the header row
-                              "[4 rows]|Times New Roman|12|0"}));
+                              // the first of six lines is the header row
+                              "[5 rows]|Times New Roman|12|0"}));
         const ReportDocument r = responsesReport(QStringLiteral("Unit 1"), responses);
         QCOMPARE(r.orientation(), ReportDocument::Orientation::Landscape);
         QCOMPARE(
@@ -429,7 +454,12 @@ private slots:
         s.mean = 81.67;
         QCOMPARE(statisticsTableText(s),
                  QStringLiteral("2500|>1000;Times Test was Taken:| 3;Total of all Scores:| 245;"
-                                "Minimum Score:| 70;Maximum Score:| 95;Mean Score:| 81.67;;"));
+                                "Minimum Score:| 70;Maximum Score:| 95;Mean Score:| 81.67;"
+                                "Mean Time Used:| not recorded;;"));
+        // Two takings of 10 and 20 minutes and a second.
+        s.timed = 2;
+        s.totalTimeUsed = 1801;
+        QVERIFY(statisticsTableText(s).endsWith(QStringLiteral("Mean Time Used:| 0:15:01;;")));
     }
 };
 

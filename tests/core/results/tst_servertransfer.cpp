@@ -55,7 +55,9 @@ template <typename Body> void failOnDbError(Body body) {
 //   "Unit C" (three questions) is taken once by each of four students whose
 //   I.D.s hold what COPY's text form escapes (awkwardIds), and eleven more
 //   students carry such texts in their comments (awkwardTexts).
-// FOpt.sdb gets two rows.
+//   Every fifth student has an extra time (25 %, 50 %, ...); every finished
+//   taking of "Unit A" or "Unit B" but every eleventh keeps its time used.
+// FOpt.sdb gets two rows, the first with a time limit of 45 minutes.
 struct Files {
     test::TempAppDirs dirs;
     QString bank = dirs.file(QStringLiteral("quiz.tbd"));
@@ -74,12 +76,13 @@ struct Files {
         options.write([&] {
             const QString sql = QStringLiteral(
                 "INSERT INTO FileOpts (FName, SSeconds, nbrSec, NAttempts, nbrAtt, SHints, "
-                "SScore, RanOpt, SelNbr, RanFileName, RanEachName) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+                "SScore, RanOpt, SelNbr, RanFileName, RanEachName, TimeLimit) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
             const QVariant null;
-            options.exec(sql, {bank, 1, 90, 1, 3, 1, 0, QStringLiteral("N"), null, null, null});
+            options.exec(sql, {bank, 1, 90, 1, 3, 1, 0, QStringLiteral("N"), null, null, null, 45});
             options.exec(sql, {QStringLiteral("/home/teacher/Bänke/physik.tbd"), 0, null, 0, null,
                                0, 1, QStringLiteral("E"), 5, QStringLiteral("Random"),
-                               QStringLiteral("Each")});
+                               QStringLiteral("Each"), null});
         });
     }
 
@@ -122,11 +125,12 @@ struct Files {
         const char* const letters = "ABCDE";
         db.write([&] {
             for (int s = 0; s < kStudents; ++s) {
-                db.exec(QStringLiteral("INSERT INTO student (id, lastname, firstname, city) "
-                                       "VALUES (?,?,?,?)"),
+                db.exec(QStringLiteral("INSERT INTO student (id, lastname, firstname, city, "
+                                       "ExtraTime) VALUES (?,?,?,?,?)"),
                         {studentId(s), QStringLiteral("Name%1").arg(s),
                          s == 3 ? QStringLiteral("Zoë") : QStringLiteral("First%1").arg(s),
-                         s % 2 ? QVariant(QStringLiteral("Springfield")) : null});
+                         s % 2 ? QVariant(QStringLiteral("Springfield")) : null,
+                         s % 5 ? null : QVariant(25 * (s / 5 + 1))});
                 if (s == 10) // a gap in the rowids
                     db.exec(QStringLiteral("DELETE FROM student WHERE id = ?"), {studentId(s)});
             }
@@ -188,13 +192,14 @@ struct Files {
                                                "(SELECT max(rowid) FROM response)"));
                 }
                 db.exec(QStringLiteral("INSERT INTO test (id, testname, datetime, typetest, "
-                                       "nbrquest, nbrcorrect, score, testseq, filename, stuname) "
-                                       "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                                       "nbrquest, nbrcorrect, score, testseq, filename, stuname, "
+                                       "timeused) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
                         {t % 7 == 0 ? id.toUpper() : id, test, when(t, 59),
                          t % 4 == 0 ? QStringLiteral("Practice") : QStringLiteral("Exam"),
                          finished ? QVariant(questions) : null, finished ? QVariant(right) : null,
                          finished ? QVariant(right * 100.0 / questions) : null, seq,
-                         QStringLiteral("/banks/cells.tbd"), QStringLiteral("Name%1").arg(s)});
+                         QStringLiteral("/banks/cells.tbd"), QStringLiteral("Name%1").arg(s),
+                         finished && t % 11 ? QVariant(60 + t * 7) : null});
             }
             const QList<QPair<QString, QVariant>> texts = awkwardTexts();
             for (int i = 0; i < texts.size(); ++i)
@@ -434,6 +439,26 @@ private slots:
             QCOMPARE(imported.at(0).table, QStringLiteral("student"));
             QCOMPARE(imported.at(0).rows, qint64(40));
             QCOMPARE(imported.at(3).rows, qint64(2));
+            // The columns added after the first results travel too, worked
+            // out from the fixture: students 0, 5, 15, 20, 25 (10 is gone)
+            // with 25, 50, 100, 125, 150 %; the 294 finished takings less the
+            // 27 at a multiple of 11, each 60 + 7 t seconds.
+            const auto lateFigures = [](const Database& r, const Database& o) {
+                return QStringList{
+                    r.scalar(QStringLiteral("SELECT count(ExtraTime) || '/' || sum(ExtraTime) "
+                                            "FROM student"))
+                        .toString(),
+                    r.scalar(QStringLiteral("SELECT count(timeused) FROM test")).toString(),
+                    o.scalar(QStringLiteral("SELECT TimeLimit FROM FileOpts WHERE TimeLimit IS "
+                                            "NOT NULL"))
+                        .toString()};
+            };
+            int usedTakings = 0;
+            for (int t = 0; t < Files::kTakings; ++t)
+                usedTakings += t % 50 != 49 && t % 11 != 0;
+            const QStringList late{QStringLiteral("5/450"), QString::number(usedTakings),
+                                   QStringLiteral("45")};
+            QCOMPARE(lateFigures(server, server), late);
 
             test::TempAppDirs out;
             QVERIFY(QDir().mkpath(out.paths.dataDir));
@@ -444,6 +469,7 @@ private slots:
                 const Database r = Database::open(out.paths.resultsDb(), DbKind::Shared, true);
                 const Database o = Database::open(out.paths.fileOptionsDb(), DbKind::Shared, true);
                 QCOMPARE(results::resultsChecks(r) + results::fileOptionsChecks(o), original);
+                QCOMPARE(lateFigures(r, o), late);
                 QVERIFY(carriesApplicationId(out.paths.resultsDb()));
             }
 
@@ -515,6 +541,11 @@ private slots:
                                      << 0;
         QTest::newRow("no value made empty")
             << "UPDATE student SET city = '' WHERE id = 'stu00'" << 0;
+        QTest::newRow("time used lost") << "UPDATE test SET timeused = NULL WHERE rowid = "
+                                           "(SELECT min(rowid) FROM test WHERE timeused > 0)"
+                                        << 1;
+        QTest::newRow("extra time lost")
+            << "UPDATE student SET ExtraTime = NULL WHERE id = 'stu05'" << 0;
         QTest::newRow("response left out") << "DELETE FROM response WHERE rowid = "
                                               "(SELECT max(rowid) FROM response)"
                                            << 2;

@@ -114,6 +114,46 @@ private slots:
         QCOMPARE(f.students.ids(), QStringList{"jsmith"});
     }
 
+    // The extra time: a whole percent from 0, kept and shown back; empty is
+    // none; anything else is refused by the box's caption, nothing saved.
+    void extraTimeKeptOrRefused_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QVariant>("stored"); // null: none; "refused": not saved
+        QTest::newRow("half again") << "50" << QVariant(50);
+        QTest::newRow("blanks around it") << " 25 " << QVariant(25);
+        QTest::newRow("none") << "" << QVariant();
+        QTest::newRow("zero") << "0" << QVariant(0);
+        QTest::newRow("not whole") << "1.5" << QVariant("refused");
+        QTest::newRow("too large") << "40000" << QVariant("refused");
+    }
+    void extraTimeKeptOrRefused() {
+        QFETCH(QString, box);
+        QFETCH(QVariant, stored);
+        Fixture f;
+        StudentRecord r = record(QStringLiteral("js"), QStringLiteral("Smith"));
+        r.extraTime = box;
+        if (stored == QVariant("refused")) {
+            try {
+                f.students.save(r);
+                QFAIL("saved");
+            } catch (const StudentRefused& e) {
+                QVERIFY2(e.message().contains("(Extra time (%))"), qPrintable(e.message()));
+            }
+            QCOMPARE(f.count(QStringLiteral("student")), 0);
+            return;
+        }
+        r.rowid = f.students.save(r);
+        const QVariant inTable = f.db.scalar(QStringLiteral("SELECT ExtraTime FROM student"));
+        QCOMPARE(inTable.isNull(), stored.isNull());
+        QCOMPARE(f.students.load(QStringLiteral("js"))->extraTime,
+                 stored.isNull() ? QString() : stored.toString());
+        // A change keeps the other fields and clears it again.
+        r.extraTime.clear();
+        f.students.save(r);
+        QVERIFY(f.db.scalar(QStringLiteral("SELECT ExtraTime FROM student")).isNull());
+        QCOMPARE(f.students.load(QStringLiteral("js"))->values, r.values);
+    }
+
     void deletesEverythingOrNothing() {
         Fixture f;
         test::TestingData::student(f.db, QStringLiteral("amy"));

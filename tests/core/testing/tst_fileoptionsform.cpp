@@ -164,6 +164,54 @@ private slots:
         }
     }
 
+    // The time limit: a whole number of minutes from 1, or empty for none; a
+    // refusal names the box and stores nothing, so an earlier limit stays.
+    void timeLimitStoredOrRefusedByName_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QVariant>("stored"); // null: no limit
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("45 minutes") << "45" << QVariant(45) << QString();
+        QTest::newRow("blanks around it") << " 30 " << QVariant(30) << QString();
+        QTest::newRow("empty: none") << "" << QVariant() << QString();
+        QTest::newRow("zero") << "0" << QVariant(20) << "give at least 1 minute";
+        QTest::newRow("not whole") << "1.5" << QVariant(20) << "Type mismatch";
+        QTest::newRow("too large to keep") << "40000" << QVariant(20) << "Type mismatch";
+    }
+    void timeLimitStoredOrRefusedByName() {
+        QFETCH(QString, box);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, refusal);
+        Fixture f;
+        getFileOptions(*f.fopt, kBank);
+        Form limited = form(Form::NoReveal, "", "", Form::NoRandom);
+        limited.timeLimit = QStringLiteral("20");
+        QCOMPARE(saveFileOptionsForm(*f.fopt, limited), SaveVerdict::Saved);
+
+        limited.timeLimit = box;
+        if (refusal.isEmpty()) {
+            QCOMPARE(saveFileOptionsForm(*f.fopt, limited), SaveVerdict::Saved);
+        } else {
+            try {
+                saveFileOptionsForm(*f.fopt, limited);
+                QFAIL("the time limit was not refused");
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(Form::timeLimitCaption()), qPrintable(e.message()));
+            }
+        }
+        const auto row = findFileOptions(*f.fopt, kBank);
+        QVERIFY(row);
+        QCOMPARE(row->timeLimit.isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(row->timeLimit.toInt(), stored.toInt());
+        QCOMPARE(getFileOptions(*f.fopt, kBank).timeLimit,
+                 stored.isNull() ? QString() : stored.toString());
+        // What a taking of the file runs under.
+        ProgramState state;
+        loadTestingOptions(row, state);
+        QCOMPARE(state.timeLimit, stored.isNull() ? 0 : stored.toInt());
+    }
+
     // The note beside the Attempts box: the answer comes at the wrong answer
     // after the number typed (the count must be greater than it).
     void attemptsNoteSaysWhichWrongAnswer_data() {

@@ -6,6 +6,8 @@
 --   email    e-mail address of the student
 --   groupname  class, course or group the student belongs to
 --   comments   the instructor's remarks
+-- and, after them, ExtraTime: the extra time in percent the student gets on a
+-- test with a time limit (empty: none).
 
 CREATE TABLE student (
     id        TEXT COLLATE NOCASE NOT NULL CHECK (length(id) <= 25),
@@ -21,15 +23,19 @@ CREATE TABLE student (
     phone2    TEXT COLLATE NOCASE CHECK (length(phone2) <= 25),
     email     TEXT COLLATE NOCASE CHECK (length(email) <= 80),
     groupname TEXT COLLATE NOCASE CHECK (length(groupname) <= 40),
-    comments  TEXT COLLATE NOCASE CHECK (length(comments) <= 255)
+    comments  TEXT COLLATE NOCASE CHECK (length(comments) <= 255),
+    ExtraTime INTEGER
 );
 
 CREATE INDEX studentId ON student (id);
 CREATE INDEX studentName ON student (lastname, firstname);
 
 -- printset: the printed set (1 to 3) of a test answered on paper and entered
--- afterwards; empty for a taking on screen. Files made before it get it when
--- first opened for writing.
+-- afterwards; empty for a taking on screen. timeused: the seconds from the
+-- start to the finish of a taking, written at finish (datetime then holds the
+-- finish, so the start is gone); empty for a taking not finished, one
+-- answered on paper, or one finished before it was kept. Files made before
+-- these columns get them when first opened for writing.
 CREATE TABLE test (
     id         TEXT COLLATE NOCASE NOT NULL CHECK (length(id) <= 25),
     testname   TEXT COLLATE NOCASE NOT NULL CHECK (length(testname) <= 100),
@@ -41,7 +47,8 @@ CREATE TABLE test (
     testseq    INTEGER NOT NULL,
     filename   TEXT COLLATE NOCASE CHECK (length(filename) <= 4096),
     stuname    TEXT COLLATE NOCASE CHECK (length(stuname) <= 25),
-    printset   INTEGER
+    printset   INTEGER,
+    timeused   INTEGER
 );
 
 -- Find a taking, next taking number, a student's history.

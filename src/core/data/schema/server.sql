@@ -21,7 +21,8 @@ CREATE TABLE student (
     phone2    CITEXT CHECK (length(phone2) <= 25),
     email     CITEXT CHECK (length(email) <= 80),
     groupname CITEXT CHECK (length(groupname) <= 40),
-    comments  CITEXT CHECK (length(comments) <= 255)
+    comments  CITEXT CHECK (length(comments) <= 255),
+    ExtraTime INTEGER
 );
 
 CREATE INDEX studentId ON student (id);
@@ -39,7 +40,8 @@ CREATE TABLE test (
     testseq    INTEGER NOT NULL,
     filename   CITEXT CHECK (length(filename) <= 4096),
     stuname    CITEXT CHECK (length(stuname) <= 25),
-    printset   INTEGER
+    printset   INTEGER,
+    timeused   INTEGER
 );
 
 -- One taking number once per student and test, whatever the stations do.
@@ -76,5 +78,6 @@ CREATE TABLE FileOpts (
     RanOpt      CITEXT CHECK (length(RanOpt) <= 1),
     SelNbr      INTEGER,
     RanFileName CITEXT CHECK (length(RanFileName) <= 100),
-    RanEachName CITEXT CHECK (length(RanEachName) <= 100)
+    RanEachName CITEXT CHECK (length(RanEachName) <= 100),
+    TimeLimit   INTEGER
 );
