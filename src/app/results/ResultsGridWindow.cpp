@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QtMath>
 
 namespace tobrin {
 
@@ -85,6 +86,15 @@ QPushButton* ResultsGridWindow::button(const char* name, const char* caption) {
 
 void ResultsGridWindow::setButtonRow(const QList<QPushButton*>& buttons) {
     m_buttons = buttons;
+    // The row stands under the grid and is never cut off at its right: the
+    // window is at least as wide as the row needs.
+    int row = 0;
+    for (QPushButton* b : m_buttons)
+        row += b->sizeHint().width() + kGap;
+    const int needed = qCeil((row - kGap) / kGridWidthShare) + 1;
+    setMinimumWidth(needed);
+    if (width() < needed)
+        resize(needed, height());
     placeControls();
 }
 

@@ -359,6 +359,36 @@ private slots:
         QCOMPARE(header->sectionSize(1), qRound(2000 * dpi / 1440.0));
     }
 
+    // Every button of the row under the grid lies inside the window, at the
+    // width it opens at and at the narrowest it can be made.
+    void buttonRowFitsTheWindow_data() {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("history") << true;
+        QTest::newRow("responses") << false;
+    }
+    void buttonRowFitsTheWindow() {
+        QFETCH(bool, history);
+        Fixture f;
+        std::unique_ptr<ResultsGridWindow> w;
+        if (history) {
+            w = f.history();
+        } else {
+            auto r = std::make_unique<FrmResp>(f.state, f.ui, [&] { return f.selection; });
+            QVERIFY(r->openView());
+            r->show();
+            w = std::move(r);
+        }
+        for (const int width : {w->width(), w->minimumWidth()}) {
+            w->resize(width, w->height());
+            QCOMPARE(w->width(), width);
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                if (b->isVisibleTo(w.get()))
+                    QVERIFY2(b->geometry().right() < w->width(),
+                             qPrintable(b->text() + QStringLiteral(" is cut off")));
+            }
+        }
+    }
+
     // Delete and Grade with no row chosen say so in the user's words, and
     // ask nothing.
     void nothingSelected_data() {
