@@ -1,6 +1,6 @@
 // Opening the history and responses grids of one test on a results database of
-// 100,000 takings and 1,000,000 responses: the statement runs and the first
-// rows arrive; the rest are fetched as the grid scrolls.
+// 100,000 takings and 1,000,000 responses: the statement runs and every row is
+// read, so that no read stays open on the connection.
 #include "BenchResults.h"
 #include "results/HistoryView.h"
 

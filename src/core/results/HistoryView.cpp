@@ -137,8 +137,13 @@ void ResultsGridModel::load(const Database& db, const ViewQuery& query) {
         clear();
         throwQueryError(q);
     }
-    // The model reads the statement's rows as the view asks for them.
     setQuery(std::move(q));
+    // Every row is read now, which ends the statement: a statement left
+    // half read would keep its read open on the connection, so that later
+    // queries there saw the results as they were at this load, and on a
+    // file without WAL (a network share) no station could write meanwhile.
+    while (!lastError().isValid() && canFetchMore())
+        fetchMore();
     if (lastError().isValid()) {
         const QString text = lastError().text();
         clear();

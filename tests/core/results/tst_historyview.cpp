@@ -177,6 +177,28 @@ private slots:
         QCOMPARE(columnOf(model, 8), (QStringList{"4", "3", "2", "1"}));
     }
 
+    // A grid of many rows holds no read open on its connection: what other
+    // stations record afterwards is seen by the next query there (a review,
+    // the statistics), and on a shared file no writer is kept waiting.
+    void loadedGridLeavesTheConnectionFree() {
+        test::AppFixture f;
+        Database db = openResults(f);
+        const QString unit = QStringLiteral("Unit 1");
+        db.write([&] {
+            for (int seq = 1; seq <= 600; ++seq)
+                TakingData::taking(db, "js", unit, seq, 50, 2);
+        });
+        ResultsGridModel model(ViewKind::History);
+        model.load(db, viewQuery(ViewKind::History, ViewSelection{Mode::Test, {}, unit}, 8));
+
+        Database station = openResults(f);
+        station.setLockWaitLimit(std::chrono::milliseconds(500));
+        station.write([&] { TakingData::taking(station, "amy", unit, 1, 90, 2); });
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM test")).toInt(), 601);
+        QCOMPARE(model.rowCount(), 600);
+        QCOMPARE(model.stored(599, 8).toInt(), 600);
+    }
+
     void responsesSortByColumnThenSeqAndQuestion() {
         test::AppFixture f;
         Database db = openResults(f);
