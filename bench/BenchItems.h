@@ -2,8 +2,11 @@
 
 #include "BenchBank.h"
 #include "data/Database.h"
+#include "results/ItemAnalysis.h"
 
 #include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
 
 namespace tobrin::bench {
 
@@ -89,5 +92,22 @@ private:
         });
     }
 };
+
+// The whole item analysis of LargeItemTest on `db`, once an iteration; the
+// benchmark's argument is the takings counted (a results::TakingFilter).
+inline void measureItemAnalysis(benchmark::State& state, Database& db) {
+    const auto filter = static_cast<results::TakingFilter>(state.range(0));
+    int takings = 0;
+    qsizetype items = 0;
+    for (auto _ : state) {
+        const results::ItemAnalysis a =
+            results::analyseItems(db, LargeItemTest::testName(), filter);
+        takings = a.takings;
+        items = a.items.size();
+    }
+    if (items != LargeItemTest::kQuestions || takings == 0)
+        state.SkipWithError("wrong analysis");
+    state.counters["takings"] = takings;
+}
 
 } // namespace tobrin::bench

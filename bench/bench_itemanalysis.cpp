@@ -32,18 +32,7 @@ BENCHMARK(BM_BuildItemData)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Arg: the takings counted (0 all, 1 first, 2 last, 3 exams).
 void BM_ItemAnalysis(benchmark::State& state) {
     Database db = Database::open(largeTest(), DbKind::Shared, true);
-    const auto filter = static_cast<results::TakingFilter>(state.range(0));
-    int takings = 0;
-    qsizetype items = 0;
-    for (auto _ : state) {
-        const results::ItemAnalysis a =
-            results::analyseItems(db, LargeItemTest::testName(), filter);
-        takings = a.takings;
-        items = a.items.size();
-    }
-    if (items != LargeItemTest::kQuestions || takings == 0)
-        state.SkipWithError("wrong analysis");
-    state.counters["takings"] = takings;
+    bench::measureItemAnalysis(state, db);
 }
 BENCHMARK(BM_ItemAnalysis)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 

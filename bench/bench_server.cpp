@@ -265,18 +265,7 @@ BENCHMARK(BM_ServerTestStatistics)->UseRealTime()->Unit(benchmark::kMillisecond)
 // Arg: the takings counted (0 all, 3 exams).
 void BM_ServerItemAnalysis(benchmark::State& state) {
     Database db = Database::openServer(largeItemsServer());
-    const auto filter = static_cast<results::TakingFilter>(state.range(0));
-    int takings = 0;
-    qsizetype items = 0;
-    for (auto _ : state) {
-        const results::ItemAnalysis a =
-            results::analyseItems(db, LargeItemTest::testName(), filter);
-        takings = a.takings;
-        items = a.items.size();
-    }
-    if (items != LargeItemTest::kQuestions || takings == 0)
-        state.SkipWithError("wrong analysis");
-    state.counters["takings"] = takings;
+    bench::measureItemAnalysis(state, db);
 }
 BENCHMARK(BM_ServerItemAnalysis)->Arg(0)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,7 @@ int runAnalyze(const QStringList& arguments) {
     if (args.size() != 2 || !filter || (parser.isSet(csv) && parser.value(csv).isEmpty()))
         parser.showHelp(2);
 
-    try {
+    return reportingFailures(out, err, [&] {
         const QString test = args.at(1);
         if (test.isEmpty())
             throw DbError(kSelectTest);
@@ -71,11 +71,7 @@ int runAnalyze(const QStringList& arguments) {
         if (!csvPath.isEmpty())
             results::writeItemAnalysisCsv(a, csvPath);
         return 0;
-    } catch (const DbError& e) {
-        out.flush();
-        err << e.message() << '\n';
-        return 1;
-    }
+    });
 }
 
 } // namespace tobrin::cli

@@ -3,8 +3,13 @@
 #include "data/AppPaths.h"
 #include "data/ResultsDatabase.h"
 
+#include "data/DbError.h"
+
 #include <QCommandLineOption>
 #include <QLatin1String>
+#include <QTextStream>
+
+#include <functional>
 
 namespace tobrin::cli {
 
@@ -32,6 +37,18 @@ inline AppPaths pathsWithResults(const QString& dataDir, const QString& resultsS
     AppPaths paths = AppPaths::standard(dataDir);
     chooseResultsServer(paths, resultsServer);
     return paths;
+}
+
+// Runs a job; a DbError it throws ends it with the error's text on standard
+// error, after what the job already wrote to `out`, and exit code 1.
+inline int reportingFailures(QTextStream& out, QTextStream& err, const std::function<int()>& job) {
+    try {
+        return job();
+    } catch (const DbError& e) {
+        out.flush();
+        err << e.message() << '\n';
+        return 1;
+    }
 }
 
 // The windows' own texts for the refusals the results jobs share.

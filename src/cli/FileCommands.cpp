@@ -235,17 +235,13 @@ int runFileCommand(const QStringList& arguments) {
         err << usage->text << '\n';
         return 2;
     }
-    try {
+    return reportingFailures(out, err, [&] {
         const Options options{parser.isSet(overwrite), parser.value(format), parser.value(test)};
         const AppPaths paths = mayMeetResults(command)
                                    ? pathsWithResults(parser.value(dataDir), parser.value(server))
                                    : AppPaths::standard(parser.value(dataDir));
         return run(command, args.mid(1), paths, options, out);
-    } catch (const DbError& e) {
-        out.flush();
-        err << e.message() << '\n';
-        return 1;
-    }
+    });
 }
 
 } // namespace tobrin::cli

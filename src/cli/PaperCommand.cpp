@@ -48,7 +48,7 @@ int runPaper(const QStringList& arguments) {
     if (args.size() != 2 || !parser.isSet(test) || !parser.isSet(letters) || !setGiven)
         parser.showHelp(2);
 
-    try {
+    return reportingFailures(out, err, [&] {
         const AppPaths paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         const results::PaperSet printed(args.at(1), parser.value(test), setNumber,
                                         parser.value(count));
@@ -58,10 +58,7 @@ int runPaper(const QStringList& arguments) {
             << "  Total Number of Questions = " << r.score.nbrQuest
             << "  Number of Correct Answers = " << r.score.nbrCorrect << Qt::endl;
         return 0;
-    } catch (const DbError& e) {
-        err << e.message() << Qt::endl;
-        return 1;
-    }
+    });
 }
 
 } // namespace tobrin::cli

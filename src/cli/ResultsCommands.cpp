@@ -65,7 +65,7 @@ int runResults(const QStringList& arguments) {
     if (args.size() != expected || (command == kStats && parser.isSet(csv)))
         parser.showHelp(2);
 
-    try {
+    return reportingFailures(out, err, [&] {
         const AppPaths paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         const QString subject = args.at(1);
         if (subject.isEmpty())
@@ -86,11 +86,7 @@ int runResults(const QStringList& arguments) {
             results::writeStudentExport(results, subject, path, format);
         out << results::createdMessage(path) << '\n';
         return 0;
-    } catch (const DbError& e) {
-        out.flush();
-        err << e.message() << '\n';
-        return 1;
-    }
+    });
 }
 
 } // namespace tobrin::cli

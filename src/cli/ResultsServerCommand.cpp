@@ -62,7 +62,7 @@ int runResultsServer(const QStringList& arguments) {
     if (!known)
         parser.showHelp(2);
 
-    try {
+    return reportingFailures(out, err, [&] {
         const AppPaths paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         if (!resultsOnServer(paths))
             throw DbError(
@@ -86,11 +86,7 @@ int runResultsServer(const QStringList& arguments) {
             print(results::exportFromServer(db, target.resultsDb(), target.fileOptionsDb()), out);
         }
         return 0;
-    } catch (const DbError& e) {
-        out.flush();
-        err << e.message() << '\n';
-        return 1;
-    }
+    });
 }
 
 } // namespace tobrin::cli

@@ -47,7 +47,7 @@ int runReview(const QStringList& arguments) {
     if (args.size() != 2 || !dbqGiven || both || (parser.isSet(bank) && !parser.isSet(accept)))
         parser.showHelp(2);
 
-    try {
+    return reportingFailures(out, err, [&] {
         const AppPaths paths = pathsWithResults(parser.value(dataDir), parser.value(server));
         const QString test = args.at(1);
         if (test.isEmpty())
@@ -74,11 +74,7 @@ int runReview(const QStringList& arguments) {
         }
         out << "changed\t" << changed << '\n';
         return 0;
-    } catch (const DbError& e) {
-        out.flush();
-        err << e.message() << '\n';
-        return 1;
-    }
+    });
 }
 
 } // namespace tobrin::cli

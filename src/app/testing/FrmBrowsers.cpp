@@ -276,10 +276,8 @@ void FrmBrowsers::start() {
         }
         listen.port = static_cast<quint16>(port);
     }
-    if (txtCert->text().isEmpty() != txtKey->text().isEmpty()) {
-        say(tr("HTTPS needs both a certificate and its key."));
-        return;
-    }
+    // A certificate without its key (or the other way round) is refused by
+    // the server as it starts, in its own words.
     listen.certificateFile = txtCert->text();
     listen.keyFile = txtKey->text();
 

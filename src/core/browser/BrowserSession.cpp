@@ -314,8 +314,8 @@ JoinReply BrowserSession::join(const QString& code, const QString& typedId,
     return r;
 }
 
-Reply BrowserSession::state(const QByteArray& token) {
-    Entry* e = find(token);
+std::optional<Reply> BrowserSession::reached(const QByteArray& token, bool mustBeOpen, Entry*& e) {
+    e = find(token);
     if (!e)
         return refused(Status::NotJoined, QString::fromLatin1(kNotJoined));
     try {
@@ -323,6 +323,15 @@ Reply BrowserSession::state(const QByteArray& token) {
     } catch (const DbError& err) {
         return failure(err, *e);
     }
+    if (mustBeOpen && e->finished)
+        return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
+    return std::nullopt;
+}
+
+Reply BrowserSession::state(const QByteArray& token) {
+    Entry* e = nullptr;
+    if (auto refusal = reached(token, false, e))
+        return *refusal;
     testing::Taking& t = *e->taking;
     if (!e->finished && t.hasSet() && !t.hasCurrent()) {
         try {
@@ -418,16 +427,9 @@ Reply BrowserSession::answer(const QByteArray& token, const GivenAnswer& given) 
 }
 
 Reply BrowserSession::navigate(const QByteArray& token, int to) {
-    Entry* e = find(token);
-    if (!e)
-        return refused(Status::NotJoined, QString::fromLatin1(kNotJoined));
-    try {
-        finishIfTimeIsUp(*e);
-    } catch (const DbError& err) {
-        return failure(err, *e);
-    }
-    if (e->finished)
-        return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
+    Entry* e = nullptr;
+    if (auto refusal = reached(token, true, e))
+        return *refusal;
     testing::Taking& t = *e->taking;
     if (!t.hasSet() || to < 1 || to > t.setSize())
         return refused(Status::NotFound, QStringLiteral("Question %1 is not in this test.").arg(to),
@@ -446,16 +448,9 @@ Reply BrowserSession::navigate(const QByteArray& token, int to) {
 }
 
 Reply BrowserSession::hint(const QByteArray& token) {
-    Entry* e = find(token);
-    if (!e)
-        return refused(Status::NotJoined, QString::fromLatin1(kNotJoined));
-    try {
-        finishIfTimeIsUp(*e);
-    } catch (const DbError& err) {
-        return failure(err, *e);
-    }
-    if (e->finished)
-        return refused(Status::Conflict, QString::fromLatin1(kAlreadyFinished), e);
+    Entry* e = nullptr;
+    if (auto refusal = reached(token, true, e))
+        return *refusal;
     e->practice.hintPressed();
     return ok(*e);
 }

@@ -164,6 +164,10 @@ private:
     struct Entry;
 
     Entry* find(const QByteArray& token);
+    // Finds the taking of `token` for a request (into `e`) and finishes it
+    // first when its time is up. Returns the refusal when there is no such
+    // taking, that step failed, or with `mustBeOpen` the taking is finished.
+    std::optional<Reply> reached(const QByteArray& token, bool mustBeOpen, Entry*& e);
     // Finishes the taking when its time is up; `typed` stands for the
     // stored typed answer of the question shown. True when it is (now) over
     // by time.
